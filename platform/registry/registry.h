@@ -1,0 +1,95 @@
+// The machine's and the user's configuration store: a hierarchy of keys holding typed
+// values, kept in SQLite files. Key and value names compare case-insensitively (ASCII).
+// Every call is one transaction; Transact() groups several writes into one.
+//
+// Files: HKLM in $RATIMO_ROOT/var/lib/ratimo/registry.db (installed: /var/lib/ratimo/),
+// HKCU in $XDG_CONFIG_HOME/ratimo/registry.db (or $RATIMO_ROOT/home/<user>/... when
+// RATIMO_ROOT is set), HKCR is HKLM\SOFTWARE\Classes.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ratimo {
+
+enum class RegRoot { HKLM, HKCU, HKCR };
+
+enum class RegType : std::uint32_t {
+  SZ = 1,
+  EXPAND_SZ = 2,  // stored and returned unexpanded
+  BINARY = 3,
+  DWORD = 4,
+  MULTI_SZ = 7,
+  QWORD = 11,
+};
+
+// Win32-style status codes, so callers can keep their error handling.
+enum RegStatus : std::int32_t {
+  REG_OK = 0,
+  REG_NOT_FOUND = 2,       // ERROR_FILE_NOT_FOUND: no such key or value
+  REG_ACCESS_DENIED = 5,   // the store's file cannot be written
+  REG_INVALID = 87,        // ERROR_INVALID_PARAMETER: bad name or data
+  REG_BAD_DB = 1009,       // ERROR_BADDB: the file is damaged; it is left untouched
+  REG_IO_ERROR = 1016,     // ERROR_REGISTRY_IO_FAILED
+};
+
+struct RegValue {
+  RegType type = RegType::SZ;
+  std::vector<std::uint8_t> data;  // raw bytes: strings UTF-8 without terminator, numbers LE
+
+  static RegValue Sz(std::string_view text, RegType type = RegType::SZ);
+  static RegValue Dword(std::uint32_t number);
+  static RegValue Qword(std::uint64_t number);
+  static RegValue MultiSz(const std::vector<std::string>& strings);
+  static RegValue Binary(std::vector<std::uint8_t> bytes);
+
+  // Typed reads; nullopt when the type does not fit (SZ/EXPAND_SZ for strings, the first
+  // string of a MULTI_SZ counts as a string too; DWORD for Dword).
+  std::optional<std::string> AsString() const;
+  std::optional<std::uint32_t> AsDword() const;
+  std::optional<std::uint64_t> AsQword() const;
+  std::optional<std::vector<std::string>> AsMultiSz() const;
+};
+
+// One write operation for a transaction.
+class RegWriter {
+ public:
+  virtual ~RegWriter() = default;
+  virtual RegStatus CreateKey(RegRoot root, std::string_view key) = 0;
+  virtual RegStatus SetValue(RegRoot root, std::string_view key, std::string_view name,
+                             const RegValue& value) = 0;  // creates the key; "" = default value
+  virtual RegStatus DeleteValue(RegRoot root, std::string_view key, std::string_view name) = 0;
+  virtual RegStatus DeleteKey(RegRoot root, std::string_view key) = 0;  // with all subkeys
+};
+
+class Registry : public RegWriter {
+ public:
+  // The store at the standard places (see above).
+  static std::unique_ptr<Registry> OpenDefault();
+  // A store whose HKLM and HKCU files are the given ones (tests, tools).
+  static std::unique_ptr<Registry> Open(std::filesystem::path machineFile,
+                                        std::filesystem::path userFile);
+
+  virtual std::optional<RegValue> GetValue(RegRoot root, std::string_view key,
+                                           std::string_view name) = 0;
+  virtual RegStatus QueryValue(RegRoot root, std::string_view key, std::string_view name,
+                               RegValue& out) = 0;
+  virtual bool KeyExists(RegRoot root, std::string_view key) = 0;
+  // Subkey and value names in a stable order (by creation); index past the end: REG_NOT_FOUND.
+  virtual RegStatus EnumKey(RegRoot root, std::string_view key, std::uint32_t index,
+                            std::string& name) = 0;
+  virtual RegStatus EnumValue(RegRoot root, std::string_view key, std::uint32_t index,
+                              std::string& name, RegValue& value) = 0;
+  virtual std::vector<std::string> SubKeys(RegRoot root, std::string_view key) = 0;
+  // Runs `writes` in one transaction; any status other than REG_OK rolls all of it back.
+  virtual RegStatus Transact(RegRoot root, const std::function<RegStatus(RegWriter&)>& writes) = 0;
+  // The text of the last failure, naming the file for REG_BAD_DB and I/O errors.
+  virtual std::string LastErrorText() const = 0;
+};
+
+}  // namespace ratimo
