@@ -2,9 +2,8 @@
 // values, kept in SQLite files. Key and value names compare case-insensitively (ASCII).
 // Every call is one transaction; Transact() groups several writes into one.
 //
-// Files: HKLM in $RATIMO_ROOT/var/lib/ratimo/registry.db (installed: /var/lib/ratimo/),
-// HKCU in $XDG_CONFIG_HOME/ratimo/registry.db (or $RATIMO_ROOT/home/<user>/... when
-// RATIMO_ROOT is set), HKCR is HKLM\SOFTWARE\Classes.
+// Files: HKLM in MachineStateDir()/registry.db, HKCU in UserConfigDir()/registry.db
+// (platform/paths.h); HKCR is HKLM\SOFTWARE\Classes.
 #pragma once
 #include <cstdint>
 #include <filesystem>
