@@ -1,0 +1,37 @@
+#include "engine/current_connection.h"
+
+#include "engine/counter_delta.h"
+
+namespace ratimo {
+
+void CCurrentConnection::Begin(const std::string& name, std::int64_t now) {
+  record_ = std::make_unique<CConnectionInfo>();
+  record_->start = now;
+  record_->name = name;
+  record_->rxBase = CConnectionInfo::kUnknownBase;
+  record_->txBase = CConnectionInfo::kUnknownBase;
+}
+
+void CCurrentConnection::Update(std::uint32_t rxTotal, std::uint32_t txTotal, std::int64_t now) {
+  if (!record_) return;
+  if (record_->rxBase == CConnectionInfo::kUnknownBase ||
+      record_->txBase == CConnectionInfo::kUnknownBase) {
+    record_->rxBase = rxTotal;
+    record_->txBase = txTotal;
+    lastRx_ = rxTotal;
+    lastTx_ = txTotal;
+  }
+  // Accumulating per-reading deltas keeps a counter that restarts mid-connection from
+  // turning into a negative (2^64-wrapped) volume.
+  if (rxTotal != 0) {
+    record_->rxBytes += CounterDelta(lastRx_, rxTotal);
+    lastRx_ = rxTotal;
+  }
+  if (txTotal != 0) {
+    record_->txBytes += CounterDelta(lastTx_, txTotal);
+    lastTx_ = txTotal;
+  }
+  if (now >= record_->start) record_->duration = now - record_->start;
+}
+
+}  // namespace ratimo

@@ -1,0 +1,29 @@
+// The running dial-up connection's record and the raw counter readings it is built from.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/connection_info.h"
+
+namespace ratimo {
+
+class CCurrentConnection {
+ public:
+  // Replaces the record by a new one starting at `now`; its counter bases are read at the
+  // next update.
+  void Begin(const std::string& name, std::int64_t now);
+  // Hands the record over and leaves the holder empty.
+  std::unique_ptr<CConnectionInfo> Detach() { return std::move(record_); }
+  // Adds what the raw 32-bit totals moved since the last reading. A total of 0 is no reading.
+  void Update(std::uint32_t rxTotal, std::uint32_t txTotal, std::int64_t now);
+
+  const CConnectionInfo* Record() const { return record_.get(); }
+
+ private:
+  std::uint32_t lastRx_ = 0;
+  std::uint32_t lastTx_ = 0;
+  std::unique_ptr<CConnectionInfo> record_;
+};
+
+}  // namespace ratimo

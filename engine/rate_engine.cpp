@@ -1,0 +1,244 @@
+#include "engine/rate_engine.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <limits>
+#include <system_error>
+
+#include "common/network_mode.h"
+#include "platform/local_time.h"
+
+namespace ratimo {
+namespace {
+
+std::string Trim(const std::string& text) {
+  const char* space = " \t\r\n\v\f";
+  const auto first = text.find_first_not_of(space);
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+std::int32_t NonNegative(std::int32_t rate) { return rate < 0 ? 0 : rate; }
+
+std::int32_t SaturatingSum(std::int32_t a, std::int32_t b) {
+  const std::int64_t sum = std::int64_t{a} + b;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(sum, std::numeric_limits<std::int32_t>::max()));
+}
+
+// A record cut is due when the running record began on another local calendar date.
+bool DayChanged(std::int64_t recordStart, std::int64_t now) {
+  return recordStart != 0 && !SameLocalDate(recordStart, now);
+}
+
+}  // namespace
+
+EngineResult CRateEngine::SetUp(std::int32_t mode, const std::string& service) {
+  const std::string name = Trim(service);
+  errorText_.clear();
+  mode &= 3;
+  Stop();
+
+  if (mode == LAN) {
+    if (EngineResult r = SetUpLan(name); r != ResultOk) return r;
+  } else if (mode == RAS || mode == Satellite) {
+    DialupSetup dialup = host_.SetUpDialupCounters();
+    dialup_ = std::move(dialup.source);
+    errorText_ = dialup.errorText;
+    const auto result = static_cast<EngineResult>(dialup.result);
+    if (mode == RAS && result != ResultOk) {
+      Stop();
+      return result;
+    }
+    if (mode == Satellite) {
+      if (EngineResult r = SetUpSatellite(name); r != ResultOk) return r;
+    }
+  }
+
+  mode_ = mode;
+  if (EngineResult r = OpenLog(); r != ResultOk) return r;
+  // A connection that is already up gets its record now, not at the next change.
+  if (mode == RAS || mode == Satellite) ConnectionCount(host_.Ras().CountActive());
+  return ResultOk;
+}
+
+EngineResult CRateEngine::SetUpLan(const std::string& service) {
+  const auto adapters = host_.Adapters().LanList();
+  const AdapterInfo* adapter = PickAdapter(adapters, service);
+  if (!adapter) {
+    errorText_ = "Kein Netzwerkadapter verfügbar.";
+    return ResultNoLanAdapter;
+  }
+  auto source = host_.NewCaptureSource();
+  if (source->Open(*adapter) != 0) {
+    errorText_ = source->ErrorText();
+    return ResultNoLanAdapter;
+  }
+  lan_ = std::move(source);
+  return ResultOk;
+}
+
+EngineResult CRateEngine::SetUpSatellite(const std::string& service) {
+  const auto adapters = host_.Adapters().DvbList();
+  const AdapterInfo* adapter = PickAdapter(adapters, service);
+  if (!adapter) {
+    errorText_ = "Kein DVB-Adapter verfügbar.";
+    Stop();  // no half-made satellite mode: the dial-up half goes too
+    return ResultNoDvbAdapter;
+  }
+  auto source = std::make_unique<CIfStatsSource>(host_.LinkStats(), host_.Clock());
+  if (!source->Open(*adapter)) {
+    errorText_ = source->ErrorText();
+    Stop();
+    return ResultNoDvbAdapter;
+  }
+  satellite_ = std::move(source);
+  return ResultOk;
+}
+
+EngineResult CRateEngine::OpenLog() {
+  IVolumeLog& log = host_.VolumeLog();
+  log.SetEnabled(userLogEnabled_.value_or(true));
+  const std::filesystem::path folder = host_.DataFolder();
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    log.SetEnabled(false);
+    errorText_ = folder.string() + ": " + error.message();
+    return ResultLogOpenFailed;
+  }
+  if (!log.Open(folder, host_.OldAppFolder())) {
+    log.SetEnabled(false);
+    errorText_ = log.ErrorText();
+    return ResultLogOpenFailed;
+  }
+  return ResultOk;
+}
+
+void CRateEngine::SetLogEnabled(bool enabled) {
+  userLogEnabled_ = enabled;
+  host_.VolumeLog().SetEnabled(enabled);
+}
+
+void CRateEngine::Log(std::unique_ptr<CConnectionInfo> record) {
+  if (record) host_.VolumeLog().Add(record.get(), false);
+}
+
+void CRateEngine::Stop() {
+  Log(connection_.Detach());
+  dialup_.reset();
+  dialupActive_ = false;
+  if (lan_) {
+    Log(lan_->FinalRecord());
+    lan_.reset();
+  }
+  if (satellite_) {
+    Log(satellite_->FinalRecord());
+    satellite_.reset();
+  }
+  rxRate_ = txRate_ = 0;
+}
+
+void CRateEngine::ReadDialup(std::int32_t& rx, std::int32_t& tx, std::int64_t now) {
+  rx = tx = 0;
+  if (!dialupActive_ || !dialup_ || !dialup_->Collect()) return;
+  rx = NonNegative(dialup_->Value(CounterRxRate));
+  tx = NonNegative(dialup_->Value(CounterTxRate));
+  connection_.Update(static_cast<std::uint32_t>(dialup_->Value(CounterRxTotal)),
+                     static_cast<std::uint32_t>(dialup_->Value(CounterTxTotal)), now);
+}
+
+void CRateEngine::Tick() {
+  const std::int64_t now = host_.Clock().WallSeconds();
+  std::int32_t rx = 0, tx = 0;
+  switch (mode_) {
+    case RAS:
+      ReadDialup(rx, tx, now);
+      break;
+    case LAN:
+      if (lan_) {
+        lan_->Rates(rx, tx);
+        rx = NonNegative(rx);
+        tx = NonNegative(tx);
+        if (DayChanged(lan_->RecordStart(), now)) Log(lan_->Snapshot());
+      }
+      break;
+    case Satellite: {
+      std::int32_t dialRx = 0, dialTx = 0;
+      ReadDialup(dialRx, dialTx, now);
+      if (satellite_) {
+        const std::int64_t start = satellite_->RecordStart();
+        satellite_->Rates(rx, tx);
+        if (DayChanged(start, now)) Log(satellite_->TakeRecord());
+      }
+      rx = SaturatingSum(dialRx, rx);
+      tx = SaturatingSum(dialTx, tx);
+      break;
+    }
+    default:
+      break;
+  }
+  rxRate_ = rx;
+  txRate_ = tx;
+}
+
+std::string CRateEngine::ActiveConnectionName() {
+  const auto names = host_.Ras().ActiveEntryNames();
+  std::string name = names.empty() ? "RAS" : names.front();
+  if (strcasecmp(name.c_str(), "ovsw-internal settings") == 0) name = "Onvia Software";
+  return name;
+}
+
+void CRateEngine::ConnectionCount(int count) {
+  if (mode_ == LAN || !dialup_ || count == -1) return;
+  if (count == 0) {
+    rxRate_ = txRate_ = 0;
+    Log(connection_.Detach());
+  }
+  if (!dialupActive_ || count == 0) {
+    dialupActive_ = count != 0;
+    if (count != 0) connection_.Begin(ActiveConnectionName(), host_.Clock().WallSeconds());
+  }
+}
+
+void CRateEngine::WriteRunningRecords() {
+  if (lan_) Log(lan_->Snapshot());
+  if (satellite_) Log(satellite_->TakeRecord());
+}
+
+void CRateEngine::PreviewRunningRecords() {
+  IVolumeLog& log = host_.VolumeLog();
+  bool any = false;
+  if (const CConnectionInfo* record = connection_.Record()) {
+    log.Add(record, true);
+    any = true;
+  }
+  if (lan_) {
+    if (auto record = lan_->RecordCopy()) {
+      log.Add(&*record, true);
+      any = true;
+    }
+  }
+  if (satellite_ && satellite_->Record()) {
+    log.Add(satellite_->Record(), true);
+    any = true;
+  }
+  if (!any) log.Add(nullptr, true);
+}
+
+bool CRateEngine::IsRunning() const {
+  switch (mode_) {
+    case RAS: return dialup_ != nullptr;
+    case LAN: return lan_ && lan_->Running();
+    case Satellite: return satellite_ && satellite_->HasAdapter();
+    default: return false;
+  }
+}
+
+std::string CRateEngine::Service() const {
+  if (mode_ == LAN && lan_) return lan_->Adapter().serviceName;
+  if (mode_ == Satellite && satellite_) return satellite_->Adapter().serviceName;
+  return {};
+}
+
+}  // namespace ratimo
