@@ -18,6 +18,9 @@ namespace ratimo {
 
 enum class RegRoot { HKLM, HKCU, HKCR };
 
+// "HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER", "HKEY_CLASSES_ROOT".
+std::string_view RegRootName(RegRoot root);
+
 enum class RegType : std::uint32_t {
   SZ = 1,
   EXPAND_SZ = 2,  // stored and returned unexpanded
@@ -39,7 +42,10 @@ enum RegStatus : std::int32_t {
 
 struct RegValue {
   RegType type = RegType::SZ;
-  std::vector<std::uint8_t> data;  // raw bytes: strings UTF-8 without terminator, numbers LE
+  // Raw bytes: strings UTF-8 without terminator, numbers little-endian; MULTI_SZ as every
+  // string followed by NUL and one more NUL at the end ("\0" alone for no strings). Empty
+  // strings cannot be part of a MULTI_SZ: SetValue rejects data that holds one.
+  std::vector<std::uint8_t> data;
 
   static RegValue Sz(std::string_view text, RegType type = RegType::SZ);
   static RegValue Dword(std::uint32_t number);
@@ -48,29 +54,39 @@ struct RegValue {
   static RegValue Binary(std::vector<std::uint8_t> bytes);
 
   // Typed reads; nullopt when the type does not fit (SZ/EXPAND_SZ for strings, the first
-  // string of a MULTI_SZ counts as a string too; DWORD for Dword).
+  // string of a MULTI_SZ counts as a string too; DWORD for Dword, QWORD for Qword) or the
+  // data is malformed.
   std::optional<std::string> AsString() const;
   std::optional<std::uint32_t> AsDword() const;
   std::optional<std::uint64_t> AsQword() const;
   std::optional<std::vector<std::string>> AsMultiSz() const;
 };
 
-// One write operation for a transaction.
+// The write operations, alone or inside a transaction. Names: a key path is made of
+// components separated by backslashes ("" is the root itself), each 1 to 255 characters;
+// value names are 0 ("" = the default value) to 16383 characters; no NUL anywhere. Bad
+// names or data give REG_INVALID, a missing key or value REG_NOT_FOUND.
 class RegWriter {
  public:
   virtual ~RegWriter() = default;
   virtual RegStatus CreateKey(RegRoot root, std::string_view key) = 0;
+  // Creates the key when missing; an existing value keeps its name's case and its place in
+  // the enumeration order.
   virtual RegStatus SetValue(RegRoot root, std::string_view key, std::string_view name,
-                             const RegValue& value) = 0;  // creates the key; "" = default value
+                             const RegValue& value) = 0;
   virtual RegStatus DeleteValue(RegRoot root, std::string_view key, std::string_view name) = 0;
-  virtual RegStatus DeleteKey(RegRoot root, std::string_view key) = 0;  // with all subkeys
+  // With all subkeys; a root cannot be deleted (REG_INVALID).
+  virtual RegStatus DeleteKey(RegRoot root, std::string_view key) = 0;
 };
 
 class Registry : public RegWriter {
  public:
   // The store at the standard places (see above).
   static std::unique_ptr<Registry> OpenDefault();
-  // A store whose HKLM and HKCU files are the given ones (tests, tools).
+  // A store whose HKLM and HKCU files are the given ones (tests, tools). Files are opened
+  // on first use; reads never create them, the first write creates the file and its missing
+  // folders (machine: 0755/0644, user: 0700/0600). A file that is damaged or is not a
+  // registry file gives REG_BAD_DB and stays as it is.
   static std::unique_ptr<Registry> Open(std::filesystem::path machineFile,
                                         std::filesystem::path userFile);
 
@@ -86,6 +102,8 @@ class Registry : public RegWriter {
                               std::string& name, RegValue& value) = 0;
   virtual std::vector<std::string> SubKeys(RegRoot root, std::string_view key) = 0;
   // Runs `writes` in one transaction; any status other than REG_OK rolls all of it back.
+  // The writes must stay in root's file (HKLM and HKCR share one): others give REG_INVALID.
+  // Calls of this object from inside `writes` join the transaction.
   virtual RegStatus Transact(RegRoot root, const std::function<RegStatus(RegWriter&)>& writes) = 0;
   // The text of the last failure, naming the file for REG_BAD_DB and I/O errors.
   virtual std::string LastErrorText() const = 0;
