@@ -1,0 +1,23 @@
+// Whole-file reads and crash-safe replacement of files in the data folder: a file is
+// either its old or its new content, never a mix, even when the machine stops mid-save.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace ratimo {
+
+struct FileRead {
+  int error = 0;  // errno of the failing call; 0 = `bytes` holds the whole file
+  std::string bytes;
+};
+
+// Does not follow a symbolic link in the last component.
+FileRead ReadWholeFile(const std::filesystem::path& path);
+
+// Writes `bytes` to a fresh file beside `path`, flushes it to the disk, renames it over
+// `path` and flushes the folder. Returns 0 or the errno of the failing step. A failure
+// before the rename leaves `path` with its old content and no temporary file behind.
+int ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace ratimo
