@@ -1,0 +1,123 @@
+// The sampling tick and the byte arithmetic of the running records.
+#include "engine/counter_delta.h"
+#include "engine/current_connection.h"
+#include "engine_fixture.h"
+
+namespace ratimo {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(CounterDelta, WrapsOnlyNearTheLimitOtherwiseRestarts) {
+  struct Case { std::uint32_t previous, current; std::uint64_t delta; };
+  const Case cases[] = {
+      {100, 250, 150},
+      {0xFF800000, 0x00100000, 0x100000000ull - 0xFF800000 + 0x00100000},  // wrap
+      {0xFFFFFFFF, 0, 1},                                                   // wrap to zero
+      {0x80000000, 0x100, 0x100},  // counter restarted: only what it shows now is new
+      {0xFF000000, 5, 5},          // exactly at the threshold: a restart
+      {7, 7, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CounterDelta(c.previous, c.current), c.delta) << c.previous << " -> " << c.current;
+  EXPECT_EQ(CounterDelta<std::uint64_t>(1u << 20, 5), 5u) << "64-bit counters restart, never wrap";
+}
+
+TEST(CurrentConnection, AccumulatesFromTheFirstReading) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint32_t> readings;
+    std::uint64_t rxBytes;
+  };
+  const std::uint64_t k4G = 0x100000000ull;
+  const Case cases[] = {
+      {"plain", {1000, 1500, 4000}, 3000},
+      {"one wrap", {0xFF000100, 0xFF800000, 0x00100000}, k4G - 0xFF000100 + 0x00100000},
+      {"two wraps", {0x10, 0xFF800000, 0x200, 0xFFF00000, 0x300}, 2 * k4G - 0x10 + 0x300},
+      {"restart keeps what was counted", {0x1000, 0x80000000, 0x100}, 0x80000000 - 0x1000 + 0x100},
+      {"zero is no reading", {1000, 0, 1500}, 500},
+      {"first reading zero", {0, 5000}, 5000},
+  };
+  for (const Case& c : cases) {
+    CCurrentConnection connection;
+    connection.Begin("RAS", 100);
+    for (std::uint32_t reading : c.readings) connection.Update(reading, 1, 160);
+    EXPECT_EQ(connection.Record()->rxBytes, c.rxBytes) << c.what;
+    EXPECT_EQ(connection.Record()->duration, 60) << c.what;
+  }
+}
+
+TEST_F(EngineFixture, DialupRatesNeedAnActiveConnection) {
+  ASSERT_EQ(engine->Init(RAS, ""), S_OK);
+  host->counters->values = {{CounterRxRate, 4000}, {CounterTxRate, 300},
+                            {CounterRxTotal, 100000}, {CounterTxTotal, 2000}};
+  loop.Advance(1100ms);
+  EXPECT_EQ(Rx(), 0) << "counters without a connection";
+  EXPECT_EQ(Tx(), 0);
+
+  host->ras.Connect("T-DSL");
+  RunUntil([&] { return ShownConnection() == "T-DSL"; });
+  loop.Advance(550ms);
+  EXPECT_EQ(Rx(), 4000);
+  EXPECT_EQ(Tx(), 300);
+  host->counters->values[CounterRxRate] = -1;  // a counter that could not be differentiated
+  loop.Advance(550ms);
+  EXPECT_EQ(Rx(), 0);
+}
+
+TEST_F(EngineFixture, LanRecordIsCutAtLocalMidnightAcrossDst) {
+  ASSERT_EQ(engine->Init(LAN, "eth1"), S_OK);
+  host->capture->rxRate = 1200;
+  loop.Advance(550ms);
+  EXPECT_EQ(Rx(), 1200);
+  // 2024-03-31 is 23 hours long in Berlin: the cut must come at local midnight, not 24 h later.
+  const std::int64_t midnight = *FromLocalTime(2024, 3, 31, 0, 0, 0);
+  const std::int64_t nextMidnight = *FromLocalTime(2024, 4, 1, 0, 0, 0);
+  ASSERT_EQ(nextMidnight - midnight, 23 * 3600);
+  host->capture->record->rxBytes = 1;  // something to store
+  loop.Advance(std::chrono::seconds(midnight - clock.WallSeconds() - 1));
+  EXPECT_TRUE(host->log.finished.empty());
+  loop.Advance(1100ms);
+  ASSERT_EQ(host->log.finished.size(), 1u);
+  EXPECT_EQ(host->log.finished[0].start, Start());
+  loop.Advance(std::chrono::seconds(nextMidnight - clock.WallSeconds() - 1));
+  EXPECT_EQ(host->log.finished.size(), 1u);
+  loop.Advance(1100ms);
+  EXPECT_EQ(host->log.finished.size(), 2u);
+}
+
+TEST_F(EngineFixture, DayCutComparesWholeDatesNotTheDayOfMonth) {
+  ASSERT_EQ(engine->Init(LAN, "eth1"), S_OK);
+  // The record began on the 29th of the previous month: same day number, other date.
+  host->capture->record->start = *FromLocalTime(2024, 2, 29, 12, 0, 0);
+  clock.SetWallSeconds(*FromLocalTime(2024, 3, 29, 12, 0, 0));
+  loop.Advance(550ms);
+  EXPECT_EQ(host->log.finished.size(), 1u);
+}
+
+TEST_F(EngineFixture, SatelliteAddsDialupAndDvbRates) {
+  host->ras.Connect("Rückkanal");
+  ASSERT_EQ(engine->Init(Satellite, "dvb0"), S_OK);
+  EXPECT_EQ(ShownConnection(), "Rückkanal") << "a connection already up is counted at set-up";
+  host->counters->values = {{CounterRxRate, 700}, {CounterTxRate, 90}};
+  loop.Advance(550ms);  // the DVB record begins at the first update
+  host->linkStats.links[7].rxBytes += 5500;  // in 550 ms: 10000 bytes/s
+  host->linkStats.links[7].txBytes += 550;
+  loop.Advance(550ms);
+  EXPECT_EQ(Rx(), 700 + 10000);
+  EXPECT_EQ(Tx(), 90 + 1000);
+}
+
+TEST_F(EngineFixture, DvbCountersPassingThe32BitLimitCountTheBytesBetween) {
+  host->linkStats.links[7] = LinkCounters{0xFFFFFFFFull - 255, 0};
+  ASSERT_EQ(engine->Init(Satellite, "dvb0"), S_OK);
+  loop.Advance(550ms);
+  host->linkStats.links[7].rxBytes = 0x100000000ull + 256;
+  loop.Advance(550ms);
+  engine->WriteLog(0);
+  ASSERT_EQ(host->log.finished.size(), 1u);
+  EXPECT_EQ(host->log.finished[0].rxBytes, 512u);
+}
+
+}  // namespace
+}  // namespace ratimo
