@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -102,7 +103,9 @@ TEST_F(RegTool, EveryTypeGoesInAndComesOutAsWritten) {
 
     ToolResult query = Run({"query", kKey, "/v", "V"});
     EXPECT_SUCCEEDS(query);
-    EXPECT_NE(query.out.find(std::string("    V    ") + c.shown + "\n"), std::string::npos) << query.out;
+    std::string typeName = c.type;
+    for (char& letter : typeName) letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    EXPECT_NE(query.out.find("    V    " + typeName + "    " + c.shown + "\n"), std::string::npos) << query.out;
     ToolResult exported = Run({"export", "HKEY_LOCAL_MACHINE\\software"});
     EXPECT_SUCCEEDS(exported);
     EXPECT_NE(exported.out.find("[HKEY_LOCAL_MACHINE\\software\\Kestrona\\Orvel Ratimo]\n" + std::string(c.exported) + "\n"),
