@@ -24,6 +24,10 @@ struct DispEntry {
   std::int32_t dispid;
   DispKind kind;
   std::string_view name;  // the member's name on the bus: Method name, get_X or put_X
+  // D-Bus signatures of the in-arguments and out-values (i, u, b, s, as, ai), without the
+  // HRESULT that every reply carries first.
+  std::string_view inSignature;
+  std::string_view outSignature;
   HRESULT (*invoke)(Interface& object, std::span<const DispValue> in, std::vector<DispValue>& out);
 };
 

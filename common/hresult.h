@@ -21,6 +21,11 @@ constexpr HRESULT HRESULT_FILE_NOT_FOUND = static_cast<HRESULT>(0x80070002u);
 constexpr HRESULT RPC_S_SERVER_UNAVAILABLE = static_cast<HRESULT>(0x800706BAu);
 constexpr HRESULT RPC_S_CALL_FAILED = static_cast<HRESULT>(0x800706BEu);
 
+// A Win32 error code (registry status, errno-like codes) as an HRESULT.
+constexpr HRESULT HResultFromWin32(std::uint32_t code) {
+  return code == 0 ? S_OK : static_cast<HRESULT>(0x80070000u | (code & 0xFFFFu));
+}
+
 constexpr bool Succeeded(HRESULT hr) { return hr >= 0; }
 constexpr bool Failed(HRESULT hr) { return hr < 0; }
 

@@ -77,20 +77,20 @@ HRESULT WriteLog(IRatmon& object, Args in, Outs&) {
 }
 
 constexpr DispEntry<IRatmon> kTable[] = {
-    {1, DispKind::Method, "Init", &ModeAndService<&IRatmon::Init>},
-    {2, DispKind::Method, "SetMode", &ModeAndService<&IRatmon::SetMode>},
-    {3, DispKind::PropertyGet, "get_RxBitrate", &Get<std::int32_t, &IRatmon::get_RxBitrate>},
-    {4, DispKind::PropertyGet, "get_TxBitrate", &Get<std::int32_t, &IRatmon::get_TxBitrate>},
-    {5, DispKind::PropertyGet, "get_IsRunning", &Get<VariantBool, &IRatmon::get_IsRunning>},
-    {6, DispKind::PropertyGet, "get_mode", &Get<std::int32_t, &IRatmon::get_mode>},
-    {7, DispKind::PropertyGet, "get_Service", &Get<std::string, &IRatmon::get_Service>},
-    {8, DispKind::Method, "GetNicList", &GetNicList},
-    {9, DispKind::Method, "GetHtmlLog", &GetHtmlLog},
-    {10, DispKind::Method, "ClearLog", &ClearLog},
-    {11, DispKind::PropertyGet, "get_LogEnabled", &Get<VariantBool, &IRatmon::get_LogEnabled>},
-    {11, DispKind::PropertyPut, "put_LogEnabled", &PutLogEnabled},
-    {12, DispKind::PropertyGet, "get_LastError", &GetLastError},
-    {13, DispKind::Method, "WriteLog", &WriteLog},
+    {1, DispKind::Method, "Init", "is", "", &ModeAndService<&IRatmon::Init>},
+    {2, DispKind::Method, "SetMode", "is", "", &ModeAndService<&IRatmon::SetMode>},
+    {3, DispKind::PropertyGet, "get_RxBitrate", "", "i", &Get<std::int32_t, &IRatmon::get_RxBitrate>},
+    {4, DispKind::PropertyGet, "get_TxBitrate", "", "i", &Get<std::int32_t, &IRatmon::get_TxBitrate>},
+    {5, DispKind::PropertyGet, "get_IsRunning", "", "b", &Get<VariantBool, &IRatmon::get_IsRunning>},
+    {6, DispKind::PropertyGet, "get_mode", "", "i", &Get<std::int32_t, &IRatmon::get_mode>},
+    {7, DispKind::PropertyGet, "get_Service", "", "s", &Get<std::string, &IRatmon::get_Service>},
+    {8, DispKind::Method, "GetNicList", "i", "asasai", &GetNicList},
+    {9, DispKind::Method, "GetHtmlLog", "", "sssss", &GetHtmlLog},
+    {10, DispKind::Method, "ClearLog", "i", "", &ClearLog},
+    {11, DispKind::PropertyGet, "get_LogEnabled", "", "b", &Get<VariantBool, &IRatmon::get_LogEnabled>},
+    {11, DispKind::PropertyPut, "put_LogEnabled", "b", "", &PutLogEnabled},
+    {12, DispKind::PropertyGet, "get_LastError", "", "is", &GetLastError},
+    {13, DispKind::Method, "WriteLog", "u", "", &WriteLog},
 };
 
 }  // namespace

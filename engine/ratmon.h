@@ -5,10 +5,13 @@
 
 #include "common/iratmon.h"
 #include "engine/engine_host.h"
-#include "engine/ras_watcher.h"
 #include "engine/rate_engine.h"
+#include "platform/ras_watcher.h"
 
 namespace ratimo {
+
+// The engine's dial-up watcher: reports connection counts to the engine's loop.
+using CRasWatcher = RasCountWatcher;
 
 class CRatmon final : public IRatmon {
  public:

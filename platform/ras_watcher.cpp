@@ -1,21 +1,22 @@
-#include "engine/ras_watcher.h"
+#include "platform/ras_watcher.h"
 
 namespace ratimo {
 
 using namespace std::chrono_literals;
 
-void CRasWatcher::Start(CountHandler handler) {
+void RasCountWatcher::Start(CountHandler handler) {
   Stop();
   {
     std::lock_guard lock(mutex_);
     stopping_ = false;
   }
+  lastCount_ = 0;
   handler_ = std::make_shared<CountHandler>(std::move(handler));
   notifier_ = ras_.Subscribe();
   worker_ = std::thread([this, notifier = notifier_.get()] { Run(*notifier); });
 }
 
-void CRasWatcher::Stop() {
+void RasCountWatcher::Stop() {
   if (!worker_.joinable()) return;
   {
     std::lock_guard lock(mutex_);
@@ -30,22 +31,23 @@ void CRasWatcher::Stop() {
   handler_.reset();
 }
 
-bool CRasWatcher::Pause(std::chrono::milliseconds span) {
+bool RasCountWatcher::Pause(std::chrono::milliseconds span) {
   std::unique_lock lock(mutex_);
   return !wake_.wait_for(lock, span, [this] { return stopping_; });
 }
 
-void CRasWatcher::Report(bool risen, int count) {
+void RasCountWatcher::Report(bool risen, int count) {
   loop_.Post([handler = handler_, risen, count] {
     if (*handler) (*handler)(risen, count);
   });
 }
 
-void CRasWatcher::Run(IRasNotifier& notifier) {
+void RasCountWatcher::Run(IRasNotifier& notifier) {
   const bool registered = notifier.Registered();
   // Without announcements the count is polled.
   const auto waitTime = registered ? -1ms : 2000ms;
   int last = ras_.CountActive();
+  lastCount_ = last;
   Report(false, last);
   for (;;) {
     const auto event = notifier.Wait(waitTime);
@@ -63,6 +65,7 @@ void CRasWatcher::Run(IRasNotifier& notifier) {
     else if (disconnected && last == 0)
       Report(false, -1);
     last = count;
+    lastCount_ = count;
   }
 }
 

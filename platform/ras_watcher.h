@@ -1,6 +1,7 @@
 // Watches dial-up connections on a worker thread and reports every change of their number to
-// the engine's loop.
+// an event loop. The engine and the service each run one.
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -12,21 +13,23 @@
 
 namespace ratimo {
 
-class CRasWatcher {
+class RasCountWatcher {
  public:
   // Runs on the loop's thread: `risen` when the count went up, `count` the new number of
   // connections, or -1 when a disconnection came while none was counted.
   using CountHandler = std::function<void(bool risen, int count)>;
 
-  CRasWatcher(IRasConnections& ras, IEventLoop& loop) : ras_(ras), loop_(loop) {}
-  ~CRasWatcher() { Stop(); }
-  CRasWatcher(const CRasWatcher&) = delete;
-  CRasWatcher& operator=(const CRasWatcher&) = delete;
+  RasCountWatcher(IRasConnections& ras, IEventLoop& loop) : ras_(ras), loop_(loop) {}
+  ~RasCountWatcher() { Stop(); }
+  RasCountWatcher(const RasCountWatcher&) = delete;
+  RasCountWatcher& operator=(const RasCountWatcher&) = delete;
 
   // (Re)starts the worker; it reports the current count first.
   void Start(CountHandler handler);
   // Wakes the worker and waits until it has ended; afterwards nothing more is reported.
   void Stop();
+  // The number of connections the worker counted last (0 before its first count).
+  int LastCount() const { return lastCount_.load(); }
 
  private:
   void Run(IRasNotifier& notifier);
@@ -41,6 +44,7 @@ class CRasWatcher {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
+  std::atomic<int> lastCount_{0};
   // Shared with the tasks the worker posts, so a report that arrives after Stop() is dropped.
   std::shared_ptr<CountHandler> handler_;
 };
