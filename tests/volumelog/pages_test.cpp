@@ -1,0 +1,161 @@
+#include "engine/volumelog/pages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/local_time.h"
+#include "tests/volumelog/test_locale.h"
+
+// The ctest environment sets TZ=Europe/Berlin. Set VOLUMELOG_UPDATE_GOLDEN=1 to rewrite the
+// golden pages after a deliberate change (and read the difference before committing).
+namespace ratimo {
+namespace {
+
+using namespace std::string_literals;
+
+std::string GoldenPath(const char* name) { return std::string(VOLUMELOG_GOLDEN_DIR "/") + name; }
+
+void ExpectGolden(const char* name, const std::string& bytes) {
+  if (std::getenv("VOLUMELOG_UPDATE_GOLDEN")) {
+    std::ofstream(GoldenPath(name), std::ios::binary) << bytes;
+    return;
+  }
+  std::ifstream in(GoldenPath(name), std::ios::binary);
+  ASSERT_TRUE(in) << GoldenPath(name);
+  std::stringstream golden;
+  golden << in.rdbuf();
+  EXPECT_EQ(bytes, golden.str()) << name;
+}
+
+CConnectionInfo Record(std::int64_t start, std::int64_t duration, std::uint64_t rx,
+                       std::uint64_t tx, std::string name) {
+  CConnectionInfo r;
+  r.start = start;
+  r.duration = duration;
+  r.rxBytes = rx;
+  r.txBytes = tx;
+  r.name = std::move(name);
+  return r;
+}
+
+// A year of use as of 15 March 2003, oldest first as the data file keeps it.
+RecordList SampleLog() {
+  return {
+      Record(*FromLocalTime(2002, 4, 1), 59, 1234567890123, 0, "T-Online DSL"),
+      Record(*FromLocalTime(2002, 12, 24, 20), 360000, 5368709120, 1572864, "Müller & <Söhne>"),
+      Record(*FromLocalTime(2003, 1, 2, 8, 5, 3), 7322, 26214, 78643, "RAS"),
+      Record(*FromLocalTime(2003, 3, 1), 0, 1, 0, ""),
+      Record(*FromLocalTime(2003, 3, 2, 9), 600, 1048576, 1048576, "RAS"),
+      Record(1047735909, 3600, 1572864, 1024, "RAS"),
+  };
+}
+
+const std::int64_t kNow = *FromLocalTime(2003, 3, 15, 18);
+
+TEST(Pages, FramePageBytes) { ExpectGolden("Frame.htm", PageToDisk(FramePage())); }
+
+TEST(Pages, DayPageBytes) {
+  ExpectGolden("RatmonD.htm", PageToDisk(DayPage(SampleLog(), testing::German())));
+}
+
+TEST(Pages, MonthPageBytes) {
+  MonthTotals totals;
+  for (const CConnectionInfo& r : SampleLog()) totals.Add(r);
+  ExpectGolden("RatmonM.htm", PageToDisk(*MonthPage(totals, kNow, testing::German())));
+}
+
+TEST(Pages, EmptyPagesBytes) {
+  ExpectGolden("RatmonD-empty.htm", PageToDisk(DayPage({}, testing::German())));
+  ExpectGolden("RatmonM-empty.htm", PageToDisk(*MonthPage(MonthTotals{}, kNow, testing::German())));
+}
+
+TEST(Pages, TemplateLinesEndInCrCrLfAndRowsInCrLf) {
+  const std::string disk = PageToDisk(DayPage({SampleLog().back()}, testing::German()));
+  EXPECT_NE(disk.find("<!-- LOG START -->\r\r\n<tr>"), std::string::npos);
+  EXPECT_NE(disk.find("</tr>\r\n<!-- LOG END -->\r\r\n</table>\r\r\n</BODY>\r\r\n</HTML>\r\r\n"),
+            std::string::npos);
+  EXPECT_EQ(disk.find("\r\n\r\n"), std::string::npos);
+}
+
+TEST(Pages, DayRowsNewestFirstWithGermanDatesAndEmptyCells) {
+  const std::string page = DayPage(SampleLog(), testing::German());
+  const std::string newest =
+      "<tr><td align=\"left\"><font face=\"Verdana\" size=\"2\">RAS</font></td>"
+      "<td align=\"right\"><font face=\"Verdana\" size=\"2\">15.03.2003</font></td>"
+      "<td align=\"right\"><font face=\"Verdana\" size=\"2\">14:45:09</font></td>"
+      "<td align=\"right\"><font face=\"Verdana\" size=\"2\">01:00:00 </font></td>"
+      "<td align=\"right\"><font face=\"Verdana\" size=\"2\">1,50</font></td>"
+      "<td align=\"right\"><font face=\"Verdana\" size=\"2\">0,00</font></td>"
+      "<td align=\"right\"><font face=\"Verdana\" size=\"2\">1,50</font></td></tr>\n";
+  EXPECT_NE(page.find("<!-- LOG START -->\r\n" + newest), std::string::npos);
+  // No name and no duration: empty cells without alignment.
+  EXPECT_NE(page.find("<tr><td>&nbsp</td><td align=\"right\"><font face=\"Verdana\" size=\"2\">"
+                      "01.03.2003</font></td><td align=\"right\"><font face=\"Verdana\" size=\"2\">"
+                      "00:00:00</font></td><td>&nbsp</td>"),
+            std::string::npos);
+  EXPECT_NE(page.find(">100:00:00 <"), std::string::npos);
+  EXPECT_NE(page.find(">Müller &amp; &lt;Söhne&gt;<"), std::string::npos);
+}
+
+TEST(Pages, MonthPageRunsBackFromTheCurrentMonth) {
+  MonthTotals totals;
+  for (const CConnectionInfo& r : SampleLog()) totals.Add(r);
+  const std::string page = *MonthPage(totals, kNow, testing::German());
+  const auto march = page.find(">März<");
+  const auto january = page.find(">Januar<");
+  const auto december = page.find(">Dezember<");
+  const auto april = page.find(">April<");
+  ASSERT_NE(march, std::string::npos);
+  EXPECT_LT(march, january);
+  EXPECT_LT(january, december);
+  EXPECT_LT(december, april);
+  // Duration 0 prints as a time on this page; the empty name gives the empty cell.
+  EXPECT_NE(page.find("<td>&nbsp</td><td align=\"right\"><font face=\"Verdana\" size=\"2\">00:00:00 "
+                      "</font></td>"),
+            std::string::npos);
+  // The two March "RAS" records make one row.
+  EXPECT_NE(page.find("<td><font face=\"Verdana\" size=\"2\">RAS</font></td><td align=\"right\">"
+                      "<font face=\"Verdana\" size=\"2\">01:10:00 </font></td><td align=\"right\">"
+                      "<font face=\"Verdana\" size=\"2\">2,50</font></td>"),
+            std::string::npos);
+}
+
+TEST(Pages, JanuaryListsJanuaryThenDecemberDownToFebruary) {
+  const std::string page =
+      *MonthPage(MonthTotals{}, *FromLocalTime(2004, 1, 10), testing::German());
+  EXPECT_EQ(page.find("<tr>"), std::string::npos);  // no totals, no rows
+  MonthTotals totals;
+  for (int month = 1; month <= 12; ++month) {
+    CConnectionInfo r = Record(*FromLocalTime(month == 1 ? 2004 : 2003, month, 5), 1, 1, 1, "RAS");
+    totals.Add(r);
+  }
+  const std::string full = *MonthPage(totals, *FromLocalTime(2004, 1, 10), testing::German());
+  std::vector<std::size_t> at;
+  for (const char* name : {">Januar<", ">Dezember<", ">November<", ">Februar<"})
+    at.push_back(full.find(name));
+  EXPECT_TRUE(std::is_sorted(at.begin(), at.end()));
+  EXPECT_EQ(full.find("2003"), std::string::npos);  // month names only, no years
+}
+
+TEST(Pages, EnglishSettingsChangeNumbersDatesAndMonths) {
+  const std::string page = DayPage({SampleLog().back()}, testing::English());
+  EXPECT_NE(page.find(">03/15/2003<"), std::string::npos);
+  EXPECT_NE(page.find(">1.50<"), std::string::npos);
+}
+
+TEST(Pages, DiskFormIsWindows1252) {
+  const std::string disk = PageToDisk("Grundlage für\r\n<tr>März</tr>\n");
+  EXPECT_EQ(disk, "Grundlage f\xFCr\r\r\n<tr>M\xE4rz</tr>\r\n"s);
+}
+
+TEST(Pages, ReadBackDropsEachCrLfSoTemplateLinesKeepOneCr) {
+  EXPECT_EQ(PageFromDisk("<HTML>\r\r\n<tr>M\xE4rz</tr>\r\n</HTML>\r\r\n"s),
+            "<HTML>\r<tr>März</tr></HTML>\r");
+  EXPECT_EQ(PageFromDisk("a\nb\rc"), "ab\rc");
+}
+
+}  // namespace
+}  // namespace ratimo
