@@ -152,7 +152,9 @@ DialupSetup FakeHost::SetUpDialupCounters() {
   setup.result = dialupResult;
   setup.errorText = dialupText;
   counters = nullptr;
-  if (dialupResult == 0 || dialupSourceOnFailure) {
+  if (makeCounters) {
+    setup.source = makeCounters();
+  } else if (dialupResult == 0 || dialupSourceOnFailure) {
     auto source = std::make_unique<ScriptedCounters>();
     counters = source.get();
     setup.source = std::move(source);

@@ -3,6 +3,7 @@
 #pragma once
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -121,6 +122,8 @@ class FakeHost final : public IEngineHost {
   std::string dialupText;
   bool dialupSourceOnFailure = false;
   ScriptedCounters* counters = nullptr;  // the source handed out last
+  // When set, makes the dial-up source in place of a ScriptedCounters.
+  std::function<std::unique_ptr<CCounterSource>()> makeCounters;
   ScriptedCapture* capture = nullptr;    // the capture source handed out last
   int captureSources = 0;
   int captureOpenResult = 0;
