@@ -1,0 +1,70 @@
+#include "probe/api/probe_library.h"
+
+#include <cstring>
+
+namespace ratimo::probe {
+
+namespace {
+constexpr std::size_t kAdapterNameLimit = 259;
+constexpr std::size_t kMaxUserAgent = 255;
+}  // namespace
+
+ProbeLibrary::ProbeLibrary(const IClock& clock, rawether::LinkOpener opener, bool timerThread)
+    : timers_(clock), opener_(std::move(opener)), pppoe_(timers_), engine_(timers_) {
+  pppoe_.SetSessionSink(&engine_);
+  if (timerThread) timers_.StartThread();
+}
+
+ProbeLibrary::~ProbeLibrary() {
+  pppoe_.Close();
+  timers_.StopThread();
+}
+
+ProbeLibrary& ProbeLibrary::Instance() {
+  static SystemClock clock;
+  static ProbeLibrary library(clock, rawether::OpenPacketLink, true);
+  return library;
+}
+
+int ProbeLibrary::CheckInit(DiscoveryCallback callback, const char* adapter, char* description,
+                            std::uint32_t size) {
+  const std::string name = adapter ? std::string(adapter, strnlen(adapter, kAdapterNameLimit)) : std::string();
+  std::string text;
+  const int result = pppoe_.Open(opener_, name, callback, text);
+  if (result != 0 || text.empty() || !description) return result;
+  if (size >= rawether::kDescriptionSize) {
+    std::memset(description, 0, rawether::kDescriptionSize);
+    std::memcpy(description, text.data(), std::min(text.size(), rawether::kDescriptionSize - 1));
+  } else if (size > 0) {
+    description[0] = '\0';
+  }
+  return result;
+}
+
+int ProbeLibrary::CheckDeInit() { return pppoe_.Close() ? 1 : 0; }
+
+int ProbeLibrary::PadxTest(PadxRecord* record, int code, const char* serviceName, const char* hostUniq) {
+  return pppoe_.PadxTest(record, code, serviceName, hostUniq);
+}
+
+int ProbeLibrary::PppRunTest(PadxRecord* record) {
+  if (!record) return -1;
+  pppoe_.SetCurrentRecord(record);
+  return engine_.RunTest(pppoe_);
+}
+
+int ProbeLibrary::SetUserAgent(const char* agent) {
+  if (!agent) return 0;
+  const std::size_t length = strnlen(agent, kMaxUserAgent + 1);
+  if (length == 0 || length > kMaxUserAgent) return 0;
+  std::lock_guard lock(agentMutex_);
+  userAgent_.assign(agent, length);
+  return static_cast<int>(length + 1);
+}
+
+std::string ProbeLibrary::UserAgent() const {
+  std::lock_guard lock(agentMutex_);
+  return userAgent_;
+}
+
+}  // namespace ratimo::probe

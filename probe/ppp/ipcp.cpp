@@ -1,0 +1,270 @@
+#include "probe/ppp/ipcp.h"
+
+#include <algorithm>
+
+#include "probe/core/trace.h"
+#include "probe/ppp/engine.h"
+#include "probe/ppp/option_answer.h"
+#include "probe/wire/bytes.h"
+#include "probe/wire/lcp.h"
+#include "probe/wire/ppp.h"
+
+namespace ratimo::probe {
+
+namespace {
+
+namespace opt = wire::ipcp;
+
+constexpr std::uint8_t kVjSlots = 16;
+constexpr std::uint8_t kVjMostSlots = 64;
+
+std::uint8_t BitOf(std::uint8_t option) {
+  switch (option) {
+    case opt::kIpAddresses: return ipcp_bit::kIpAddresses;
+    case opt::kCompression: return ipcp_bit::kCompression;
+    case opt::kIpAddress: return ipcp_bit::kIpAddress;
+    case opt::kPrimaryDns: return ipcp_bit::kPrimaryDns;
+    case opt::kPrimaryNbns: return ipcp_bit::kPrimaryNbns;
+    case opt::kSecondaryDns: return ipcp_bit::kSecondaryDns;
+    case opt::kSecondaryNbns: return ipcp_bit::kSecondaryNbns;
+    default: return 0;
+  }
+}
+
+std::size_t FixedSize(std::uint8_t option) {
+  switch (option) {
+    case opt::kIpAddresses: return 8;
+    case opt::kCompression: return 2;
+    default: return 4;
+  }
+}
+
+// The address a DNS or address option refers to.
+std::uint32_t* AddressOf(IpcpValues& v, std::uint8_t option) {
+  switch (option) {
+    case opt::kIpAddresses:
+    case opt::kIpAddress: return &v.address;
+    case opt::kPrimaryDns: return &v.primaryDns;
+    case opt::kSecondaryDns: return &v.secondaryDns;
+    default: return nullptr;
+  }
+}
+
+void AppendCompression(std::vector<std::uint8_t>& out, std::uint16_t protocol, std::uint8_t maxSlot,
+                       std::uint8_t compressSlot) {
+  const std::uint8_t value[4] = {static_cast<std::uint8_t>(protocol >> 8), static_cast<std::uint8_t>(protocol),
+                                 maxSlot, compressSlot};
+  wire::AppendOption(out, opt::kCompression, value);
+}
+
+void TraceOptionError(wire::OptionError error, const char* badHeader, const char* ranOut) {
+  Trace(TraceLevel::kWarning, "%s\n", error == wire::OptionError::kBadHeaderLength ? badHeader : ranOut);
+}
+
+}  // namespace
+
+void Ipcp::SetDefaults() {
+  local = IpcpSide{ipcp_bit::kDefaultWill, {}, {}};
+  remote = IpcpSide{ipcp_bit::kDefaultWill, {}, {}};
+  compressing_ = false;
+}
+
+void Ipcp::Reset() {
+  local.work = local.want;
+  remote.work.negotiate = 0;
+}
+
+void Ipcp::Starting() {
+  engine_.Event(ppp_event::kProgress, progress::kIpcpStarts, 0);
+  if (!(local.work.negotiate & (ipcp_bit::kIpAddress | ipcp_bit::kIpAddresses)))
+    local.work.address = engine_.OwnAddress();
+  if (!(remote.want.negotiate & (ipcp_bit::kIpAddress | ipcp_bit::kIpAddresses)))
+    remote.work.address = engine_.PeerAddress();
+}
+
+void Ipcp::Opening() {
+  engine_.SetAddresses(local.work.address, remote.work.address);
+  const std::uint32_t values[4] = {local.work.address, remote.work.address, local.work.primaryDns,
+                                   local.work.secondaryDns};
+  for (int i = 0; i < 4; ++i) {
+    wire::Put32(reported_[i], 0, values[i]);
+    engine_.Event(ppp_event::kAddress, i + 1, reinterpret_cast<std::intptr_t>(reported_[i].data()));
+  }
+  engine_.Event(ppp_event::kProgress, progress::kIpcpOpened, 0);
+  compressing_ = (local.work.negotiate & ipcp_bit::kCompression) != 0;
+  engine_.RaiseSignal(ppp_signal::kNetworkUp);
+}
+
+std::optional<std::vector<std::uint8_t>> Ipcp::MakeRequest() {
+  std::vector<std::uint8_t> out;
+  const IpcpValues& v = local.work;
+  if (v.negotiate & ipcp_bit::kIpAddresses) {
+    std::uint8_t both[8];
+    wire::Put32(both, 0, v.address);
+    wire::Put32(both, 4, v.secondAddress);
+    wire::AppendOption(out, opt::kIpAddresses, both);
+  }
+  if (v.negotiate & ipcp_bit::kCompression) AppendCompression(out, v.compression, v.maxSlotId, v.compressSlotId);
+  if (v.negotiate & ipcp_bit::kIpAddress) wire::AppendOption32(out, opt::kIpAddress, v.address);
+  if (v.negotiate & ipcp_bit::kPrimaryDns) wire::AppendOption32(out, opt::kPrimaryDns, v.primaryDns);
+  if (v.negotiate & ipcp_bit::kSecondaryDns) wire::AppendOption32(out, opt::kSecondaryDns, v.secondaryDns);
+  return out;
+}
+
+FsmProtocol::Answer Ipcp::CheckRequest(std::span<const std::uint8_t> data) {
+  const auto parsed = wire::ParseConfigOptions(data);
+  if (parsed.error != wire::OptionError::kNone) {
+    TraceOptionError(parsed.error, "IPCP REQ: bad header length", "IPCP REQ: ran out of data");
+    return {};
+  }
+  OptionAnswer answer;
+  remote.work.negotiate = 0;
+  Fsm* fsm = engine_.IpcpFsm();
+  for (const auto& o : parsed.options) {
+    const std::uint8_t bit = BitOf(o.type);
+    if (!bit || !(remote.will & bit) || o.type == opt::kPrimaryNbns || o.type == opt::kSecondaryNbns) {
+      answer.Reject(o.whole);
+      continue;
+    }
+    if (o.data.size() < FixedSize(o.type)) {
+      Trace(TraceLevel::kWarning, "IPCP REQ: ran out of data\n");
+      return {};
+    }
+    std::vector<std::uint8_t> nak;
+    bool reject = false;
+    if (o.type == opt::kCompression) {
+      const std::uint16_t protocol = wire::Get16(o.data, 0);
+      if (protocol == wire::ipcp::kVanJacobson && o.data.size() >= 4) {
+        const std::uint8_t maxSlot = o.data[2], compressSlot = o.data[3];
+        const unsigned slots = maxSlot + 1u;
+        if (slots >= kVjMostSlots || compressSlot > 1)
+          AppendCompression(nak, protocol, slots >= kVjMostSlots ? (maxSlot == 255 ? 0 : kVjMostSlots - 1) : maxSlot,
+                            compressSlot > 1 ? 1 : compressSlot);
+        else
+          remote.work = IpcpValues{remote.work.negotiate, remote.work.address, remote.work.secondAddress,
+                                   remote.work.primaryDns, remote.work.secondaryDns, protocol, maxSlot, compressSlot};
+      } else if (remote.want.compression) {
+        AppendCompression(nak, remote.want.compression, remote.want.maxSlotId, remote.want.compressSlotId);
+      } else {
+        AppendCompression(nak, wire::ipcp::kVanJacobson, kVjSlots - 1, 1);
+      }
+    } else {
+      const std::uint32_t requested = wire::Get32(o.data, 0);
+      const std::uint32_t configured = *AddressOf(remote.want, o.type);
+      if (requested == 0 && configured == 0) {
+        reject = true;
+      } else if (requested == configured || configured == 0 || (remote.will & ipcp_bit::kAcceptSuggestion)) {
+        *AddressOf(remote.work, o.type) = requested;
+      } else {
+        std::uint8_t value[8] = {};
+        wire::Put32(value, 0, configured);
+        std::copy(o.data.begin() + 4, o.data.begin() + static_cast<std::ptrdiff_t>(FixedSize(o.type)), value + 4);
+        wire::AppendOption(nak, o.type, std::span<const std::uint8_t>(value, FixedSize(o.type)));
+      }
+    }
+    if (!reject && !nak.empty() && fsm->NakCount() <= 0) {
+      Trace(TraceLevel::kWarning, "ipcp_check - too many NAKs so REJECT\n");
+      reject = true;
+    }
+    if (reject) {
+      answer.Reject(o.whole);
+    } else if (!nak.empty()) {
+      answer.Nak(nak, o.whole);
+    } else {
+      answer.Ack(o.whole);
+      remote.work.negotiate |= bit;
+    }
+  }
+  if (answer.code() == wire::cp::kConfigureNak) fsm->SpendNak();
+  return answer.Finish();
+}
+
+bool Ipcp::CheckAck(std::uint8_t identifier, std::span<const std::uint8_t> data) {
+  if (identifier != engine_.IpcpFsm()->LastRequestId()) {
+    Trace(TraceLevel::kWarning, "IPCP ACK: wrong ID\n");
+    return false;
+  }
+  const auto request = MakeRequest();
+  if (request->size() != data.size()) {
+    Trace(TraceLevel::kWarning, "IPCP ACK: buffer length mismatch\n");
+    return false;
+  }
+  if (!std::equal(request->begin(), request->end(), data.begin())) {
+    Trace(TraceLevel::kWarning, "IPCP ACK: data mismatch\n");
+    return false;
+  }
+  return true;
+}
+
+bool Ipcp::CheckNak(std::uint8_t identifier, std::span<const std::uint8_t> data) {
+  if (identifier != engine_.IpcpFsm()->LastRequestId()) {
+    Trace(TraceLevel::kWarning, "IPCP NAK: wrong ID\n");
+    return false;
+  }
+  const auto parsed = wire::ParseConfigOptions(data);
+  if (parsed.error != wire::OptionError::kNone) {
+    TraceOptionError(parsed.error, "IPCP NAK: bad header length", "IPCP NAK: ran out of data");
+    return false;
+  }
+  IpcpValues& v = local.work;
+  for (const auto& o : parsed.options) {
+    const std::uint8_t bit = BitOf(o.type);
+    if (!bit) {
+      Trace(TraceLevel::kWarning, "IPCP NAK: option out of range\n");
+      continue;
+    }
+    if (o.data.size() < FixedSize(o.type)) {
+      Trace(TraceLevel::kWarning, "IPCP NAK: ran out of data\n");
+      return false;
+    }
+    if (!(v.negotiate & bit)) {
+      if (!(local.will & bit)) {
+        Trace(TraceLevel::kWarning, "IPCP NAK: option out of order\n");
+        continue;
+      }
+      v.negotiate |= bit;
+    }
+    if (o.type == opt::kCompression) {
+      if (wire::Get16(o.data, 0) == wire::ipcp::kVanJacobson && o.data.size() >= 4) {
+        v.compression = wire::ipcp::kVanJacobson;
+        v.maxSlotId = o.data[2];
+        v.compressSlotId = o.data[3];
+      } else {
+        v.negotiate &= static_cast<std::uint8_t>(~bit);
+      }
+    } else if (o.type == opt::kPrimaryNbns || o.type == opt::kSecondaryNbns) {
+      v.negotiate &= static_cast<std::uint8_t>(~bit);
+    } else {
+      std::uint32_t* own = AddressOf(v, o.type);
+      if (*own == 0 || (local.will & ipcp_bit::kAcceptSuggestion)) *own = wire::Get32(o.data, 0);
+    }
+  }
+  return true;
+}
+
+bool Ipcp::CheckReject(std::uint8_t identifier, std::span<const std::uint8_t> data) {
+  if (identifier != engine_.IpcpFsm()->LastRequestId()) {
+    Trace(TraceLevel::kWarning, "IPCP REJ: wrong ID\n");
+    return false;
+  }
+  const auto parsed = wire::ParseConfigOptions(data);
+  if (parsed.error != wire::OptionError::kNone) {
+    TraceOptionError(parsed.error, "IPCP REJ: bad header length", "IPCP REJ: ran out of data");
+    return false;
+  }
+  for (const auto& o : parsed.options) {
+    const std::uint8_t bit = BitOf(o.type);
+    if (!bit) {
+      Trace(TraceLevel::kWarning, "IPCP REJ: option out of range\n");
+      return false;
+    }
+    if (!(local.work.negotiate & bit)) {
+      Trace(TraceLevel::kWarning, "IPCP REJ: option out of order or not negotiating\n");
+      return false;
+    }
+  }
+  for (const auto& o : parsed.options) local.work.negotiate &= static_cast<std::uint8_t>(~BitOf(o.type));
+  return true;
+}
+
+}  // namespace ratimo::probe

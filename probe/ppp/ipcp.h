@@ -1,0 +1,66 @@
+// IPCP's option block and operations (RFC 1332, RFC 1877): own address and DNS servers asked
+// of the peer (local side), what the probe accepts from it (remote side).
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "probe/ppp/fsm.h"
+
+namespace ratimo::probe {
+
+struct IpcpValues {
+  std::uint8_t negotiate = 0;  // ipcp_bit
+  std::uint32_t address = 0;   // host byte order
+  std::uint32_t secondAddress = 0;
+  std::uint32_t primaryDns = 0;
+  std::uint32_t secondaryDns = 0;
+  std::uint16_t compression = 0;
+  std::uint8_t maxSlotId = 0;
+  std::uint8_t compressSlotId = 0;
+};
+
+struct IpcpSide {
+  std::uint16_t will = 0;
+  IpcpValues want;
+  IpcpValues work;
+};
+
+namespace ipcp_bit {
+inline constexpr std::uint8_t kIpAddresses = 0x02;
+inline constexpr std::uint8_t kCompression = 0x04;
+inline constexpr std::uint8_t kIpAddress = 0x08;
+inline constexpr std::uint8_t kPrimaryDns = 0x10;
+inline constexpr std::uint8_t kPrimaryNbns = 0x20;
+inline constexpr std::uint8_t kSecondaryDns = 0x40;
+inline constexpr std::uint8_t kSecondaryNbns = 0x80;
+inline constexpr std::uint16_t kDefaultWill = kIpAddress | kPrimaryDns | kSecondaryDns;
+inline constexpr std::uint16_t kAcceptSuggestion = 0x8000;
+}  // namespace ipcp_bit
+
+class Ipcp final : public FsmProtocol {
+ public:
+  explicit Ipcp(PppEngine& engine) : engine_(engine) {}
+
+  void SetDefaults();
+  IpcpSide local;
+  IpcpSide remote;
+  bool Compressing() const { return compressing_; }
+
+  void Reset() override;
+  void Starting() override;
+  void Opening() override;
+  void Closing() override { compressing_ = false; }
+  std::optional<std::vector<std::uint8_t>> MakeRequest() override;
+  Answer CheckRequest(std::span<const std::uint8_t> options) override;
+  bool CheckAck(std::uint8_t identifier, std::span<const std::uint8_t> data) override;
+  bool CheckNak(std::uint8_t identifier, std::span<const std::uint8_t> data) override;
+  bool CheckReject(std::uint8_t identifier, std::span<const std::uint8_t> data) override;
+
+ private:
+  PppEngine& engine_;
+  bool compressing_ = false;
+  // What event 3 points at: own, peer, primary DNS, secondary DNS, network byte order.
+  std::array<std::array<std::uint8_t, 4>, 4> reported_{};
+};
+
+}  // namespace ratimo::probe

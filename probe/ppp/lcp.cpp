@@ -1,0 +1,303 @@
+#include "probe/ppp/lcp.h"
+
+#include <algorithm>
+
+#include "probe/core/trace.h"
+#include "probe/ppp/engine.h"
+#include "probe/ppp/option_answer.h"
+#include "probe/wire/bytes.h"
+#include "probe/wire/lcp.h"
+#include "probe/wire/ppp.h"
+
+namespace ratimo::probe {
+
+namespace {
+
+namespace cp = wire::cp;
+namespace opt = wire::lcp;
+namespace proto = wire::ppp;
+
+constexpr std::uint16_t kMinMru = 128;
+constexpr std::uint16_t kMaxMru = 4096;
+
+// The fixed part each option must have.
+std::size_t FixedSize(std::uint8_t option) {
+  switch (option) {
+    case opt::kMru:
+    case opt::kAuthentication:
+      return 2;
+    case opt::kAccm:
+    case opt::kMagicNumber:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+void AppendAuthentication(std::vector<std::uint8_t>& out, std::uint16_t protocol, std::uint8_t algorithm) {
+  if (protocol == proto::kChap) {
+    const std::uint8_t value[3] = {0xc2, 0x23, algorithm};
+    wire::AppendOption(out, opt::kAuthentication, value);
+  } else {
+    wire::AppendOption16(out, opt::kAuthentication, protocol);
+  }
+}
+
+}  // namespace
+
+void Lcp::SetDefaults() {
+  local = LcpSide{lcp_will::kDefault, {}, {}};
+  remote = LcpSide{lcp_will::kDefault, {}, {}};
+}
+
+void Lcp::Reset() {
+  if ((local.want.negotiate & OptionBit(opt::kMagicNumber)) && local.want.magic != 0)
+    local.want.magic += static_cast<std::uint32_t>(engine_.TickMs());
+}
+
+void Lcp::Starting() {
+  engine_.Event(ppp_event::kProgress, progress::kLcpStarts, remote.want.authentication);
+  engine_.SetPhase(PppPhase::kEstablish);
+  local.work = local.want;
+  remote.work.negotiate = 0;
+}
+
+void Lcp::Opening() {
+  engine_.Event(ppp_event::kProgress, progress::kLcpOpened, 0);
+  engine_.LcpOpened();
+}
+
+void Lcp::Closing() { engine_.LcpClosing(); }
+
+std::optional<std::vector<std::uint8_t>> Lcp::MakeRequest() {
+  std::vector<std::uint8_t> out;
+  const LcpValues& v = local.work;
+  if (v.negotiate & OptionBit(opt::kMru)) wire::AppendOption16(out, opt::kMru, v.mru);
+  if (v.negotiate & OptionBit(opt::kAccm)) wire::AppendOption32(out, opt::kAccm, v.accm);
+  if (v.negotiate & OptionBit(opt::kAuthentication)) AppendAuthentication(out, v.authentication, v.chapAlgorithm);
+  if ((v.negotiate & OptionBit(opt::kMagicNumber)) && v.magic != 0)
+    wire::AppendOption32(out, opt::kMagicNumber, v.magic);
+  if (v.negotiate & OptionBit(opt::kProtocolCompression)) wire::AppendOption(out, opt::kProtocolCompression, {});
+  if (v.negotiate & OptionBit(opt::kAddressControlCompression))
+    wire::AppendOption(out, opt::kAddressControlCompression, {});
+  return out;
+}
+
+FsmProtocol::Answer Lcp::CheckRequest(std::span<const std::uint8_t> data) {
+  const auto parsed = wire::ParseConfigOptions(data);
+  if (parsed.error != wire::OptionError::kNone) {
+    Trace(TraceLevel::kWarning, parsed.error == wire::OptionError::kBadHeaderLength ? "LCP REQ: bad header length\n"
+                                                                                   : "LCP REQ: ran out of data\n");
+    return {};
+  }
+  OptionAnswer answer;
+  remote.work.negotiate = 0;
+  std::uint16_t requested = 0;
+  bool carriedMagic = false;
+  for (const auto& o : parsed.options) {
+    if (o.type < 1 || o.type > opt::kHighestOption || !(remote.will & OptionBit(o.type)) ||
+        o.type == opt::kQuality || o.type == opt::kReserved6) {
+      answer.Reject(o.whole);
+      continue;
+    }
+    if (o.data.size() < FixedSize(o.type)) {
+      Trace(TraceLevel::kWarning, "lcp_request - overran pkt length\n");
+      return {};
+    }
+    requested |= OptionBit(o.type);
+    std::vector<std::uint8_t> nak;
+    switch (o.type) {
+      case opt::kMru: {
+        const std::uint16_t mru = wire::Get16(o.data, 0);
+        std::optional<std::uint16_t> suggest;
+        if (mru < kMinMru) {
+          suggest = kMinMru;
+        } else if (mru > kMaxMru) {
+          suggest = kMaxMru;
+        } else if (remote.want.negotiate & OptionBit(opt::kMru)) {
+          if (!(remote.will & lcp_will::kAnyMru) && mru > remote.want.mru) {
+            suggest = remote.want.mru;
+          } else if (!(remote.will & lcp_will::kMruNakedOnce)) {
+            suggest = remote.want.mru;
+            remote.will |= lcp_will::kMruNakedOnce;
+          }
+        }
+        if (suggest) wire::AppendOption16(nak, opt::kMru, *suggest);
+        else remote.work.mru = mru;
+        break;
+      }
+      case opt::kAccm: {
+        const std::uint32_t accm = wire::Get32(o.data, 0);
+        const bool wants = remote.want.negotiate & OptionBit(opt::kAccm);
+        if (wants && (accm | remote.want.accm) != accm) wire::AppendOption32(nak, opt::kAccm, accm | remote.want.accm);
+        else remote.work.accm = accm;
+        break;
+      }
+      case opt::kAuthentication: {
+        const std::uint16_t protocol = wire::Get16(o.data, 0);
+        const std::uint8_t algorithm = o.data.size() > 2 ? o.data[2] : 0;
+        if (protocol == proto::kPap && (remote.will & lcp_will::kPap)) {
+          remote.work.authentication = protocol;
+          break;
+        }
+        if (protocol == proto::kChap && algorithm == wire::lcp::kChapMd5 && (remote.will & lcp_will::kChapMd5)) {
+          remote.work.authentication = protocol;
+          remote.work.chapAlgorithm = algorithm;
+          break;
+        }
+        if (protocol == proto::kChap && algorithm != wire::lcp::kChapMd5)
+          Trace(TraceLevel::kWarning, "CHAP request rcvd but algorithm = %d\n", algorithm);
+        if ((remote.will & lcp_will::kChapMd5) && !(remote.will & lcp_will::kChapSuggestedLast)) {
+          if (remote.will & lcp_will::kPap) remote.will |= lcp_will::kChapSuggestedLast;
+          AppendAuthentication(nak, proto::kChap, wire::lcp::kChapMd5);
+        } else if (remote.will & lcp_will::kPap) {
+          remote.will &= static_cast<std::uint16_t>(~lcp_will::kChapSuggestedLast);
+          AppendAuthentication(nak, proto::kPap, 0);
+        } else {
+          answer.Reject(o.whole);
+          continue;
+        }
+        break;
+      }
+      case opt::kMagicNumber: {
+        carriedMagic = true;
+        const std::uint32_t magic = wire::Get32(o.data, 0);
+        if (magic != 0 && magic == local.work.magic)
+          wire::AppendOption32(nak, opt::kMagicNumber, magic + static_cast<std::uint32_t>(engine_.TickMs()));
+        else remote.work.magic = magic;
+        break;
+      }
+      default:  // protocol-field and address-and-control-field compression
+        break;
+    }
+    if (nak.empty()) {
+      answer.Ack(o.whole);
+      remote.work.negotiate |= OptionBit(o.type);
+    } else {
+      answer.Nak(nak, o.whole);
+    }
+  }
+  // Options we want from the peer that it left out.
+  const std::uint16_t missing = remote.want.negotiate & ~requested &
+                                static_cast<std::uint16_t>(~(OptionBit(opt::kAuthentication) | OptionBit(opt::kMagicNumber)));
+  auto* fsm = engine_.LcpFsm();
+  if (fsm->NakCount() > 0 && missing && answer.code() != cp::kConfigureReject) {
+    std::vector<std::uint8_t> nak;
+    if (missing & OptionBit(opt::kMru)) wire::AppendOption16(nak, opt::kMru, remote.want.mru);
+    if (missing & OptionBit(opt::kAccm)) wire::AppendOption32(nak, opt::kAccm, remote.want.accm);
+    if (!nak.empty()) answer.Nak(nak, {});
+  }
+  if (answer.code() == cp::kConfigureNak) {
+    if (fsm->NakCount() > 0) {
+      fsm->SpendNak();
+    } else if (!(carriedMagic && (local.work.negotiate & OptionBit(opt::kMagicNumber)))) {
+      return answer.AsReject();
+    }
+  }
+  return answer.Finish();
+}
+
+bool Lcp::CheckAck(std::uint8_t identifier, std::span<const std::uint8_t> data) {
+  if (identifier != engine_.LcpFsm()->LastRequestId()) {
+    Trace(TraceLevel::kWarning, "LCP ACK: wrong ID\n");
+    return false;
+  }
+  const auto request = MakeRequest();
+  if (!request) {
+    Trace(TraceLevel::kError, "LCP ACK: out of packets\n");
+    return false;
+  }
+  if (request->size() != data.size()) {
+    Trace(TraceLevel::kWarning, "LCP ACK: buffer length mismatch\n");
+    return false;
+  }
+  if (!std::equal(request->begin(), request->end(), data.begin())) {
+    Trace(TraceLevel::kWarning, "LCP ACK: data mismatch\n");
+    return false;
+  }
+  return true;
+}
+
+bool Lcp::CheckNak(std::uint8_t identifier, std::span<const std::uint8_t> data) {
+  if (identifier != engine_.LcpFsm()->LastRequestId()) {
+    Trace(TraceLevel::kWarning, "LCP NAK: wrong ID\n");
+    return false;
+  }
+  const auto parsed = wire::ParseConfigOptions(data);
+  if (parsed.error != wire::OptionError::kNone) {
+    Trace(TraceLevel::kWarning, parsed.error == wire::OptionError::kBadHeaderLength ? "LCP NAK: bad header length\n"
+                                                                                   : "LCP NAK: ran out of data\n");
+    return false;
+  }
+  LcpValues& v = local.work;
+  for (const auto& o : parsed.options) {
+    if (o.type < 1 || o.type > opt::kHighestOption) {
+      Trace(TraceLevel::kWarning, "LCP NAK: option out of range\n");
+      continue;
+    }
+    if (o.data.size() < FixedSize(o.type)) {
+      Trace(TraceLevel::kWarning, "LCP NAK: ran out of data\n");
+      return false;
+    }
+    if (!(v.negotiate & OptionBit(o.type))) {
+      if (!(local.will & OptionBit(o.type))) {
+        Trace(TraceLevel::kWarning, "LCP NAK: option out of order\n");
+        continue;
+      }
+      v.negotiate |= OptionBit(o.type);
+    }
+    switch (o.type) {
+      case opt::kMru:
+        v.mru = std::clamp<std::uint16_t>(wire::Get16(o.data, 0), kMinMru, kMaxMru);
+        break;
+      case opt::kAccm:
+        v.accm |= wire::Get32(o.data, 0);
+        break;
+      case opt::kAuthentication: {
+        const std::uint16_t protocol = wire::Get16(o.data, 0);
+        const bool md5 = o.data.size() > 2 && o.data[2] == wire::lcp::kChapMd5;
+        if (protocol == proto::kPap || (protocol == proto::kChap && md5)) {
+          v.authentication = protocol;
+          v.chapAlgorithm = wire::lcp::kChapMd5;
+        } else {
+          v.negotiate &= static_cast<std::uint16_t>(~OptionBit(opt::kAuthentication));
+        }
+        break;
+      }
+      case opt::kMagicNumber:
+        v.magic = wire::Get32(o.data, 0) ^ static_cast<std::uint32_t>(engine_.TickMs()) ^ 0x5a5a5a5au;
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+bool Lcp::CheckReject(std::uint8_t identifier, std::span<const std::uint8_t> data) {
+  if (identifier != engine_.LcpFsm()->LastRequestId()) {
+    Trace(TraceLevel::kWarning, "LCP REJ: wrong ID\n");
+    return false;
+  }
+  const auto parsed = wire::ParseConfigOptions(data);
+  if (parsed.error != wire::OptionError::kNone) {
+    Trace(TraceLevel::kWarning, parsed.error == wire::OptionError::kBadHeaderLength ? "LCP REJ: bad header length\n"
+                                                                                   : "LCP REJ: ran out of data\n");
+    return false;
+  }
+  for (const auto& o : parsed.options) {
+    if (o.type < 1 || o.type > opt::kHighestOption) {
+      Trace(TraceLevel::kWarning, "LCP REJ: option out of range\n");
+      return false;
+    }
+    if (!(local.work.negotiate & OptionBit(o.type))) {
+      Trace(TraceLevel::kWarning, "LCP REJ: option out of order\n");
+      return false;
+    }
+  }
+  for (const auto& o : parsed.options)
+    if (o.type != opt::kAuthentication) local.work.negotiate &= static_cast<std::uint16_t>(~OptionBit(o.type));
+  return true;
+}
+
+}  // namespace ratimo::probe

@@ -1,0 +1,58 @@
+// LCP's option block and operations: what the probe asks of the peer (local side) and what it
+// accepts from the peer (remote side), each with a will mask and "want" and "work" values.
+#pragma once
+#include <cstdint>
+
+#include "probe/ppp/fsm.h"
+
+namespace ratimo::probe {
+
+struct LcpValues {
+  std::uint16_t negotiate = 0;  // bit n = option n
+  std::uint16_t mru = 1492;
+  std::uint32_t accm = 0;
+  std::uint16_t authentication = 0;
+  std::uint8_t chapAlgorithm = 5;
+  std::uint32_t magic = 0;
+};
+
+struct LcpSide {
+  std::uint16_t will = 0;
+  LcpValues want;
+  LcpValues work;
+};
+
+namespace lcp_will {
+inline constexpr std::uint16_t kDefault = 0x01AE;  // MRU, ACCM, authentication, magic, PFC, ACFC
+inline constexpr std::uint16_t kAnyMru = 0x0400;
+inline constexpr std::uint16_t kMruNakedOnce = 0x0800;
+inline constexpr std::uint16_t kPap = 0x1000;
+inline constexpr std::uint16_t kChapMd5 = 0x2000;
+inline constexpr std::uint16_t kChapSuggestedLast = 0x8000;
+}  // namespace lcp_will
+
+inline constexpr std::uint16_t OptionBit(unsigned option) { return static_cast<std::uint16_t>(1u << option); }
+
+class Lcp final : public FsmProtocol {
+ public:
+  explicit Lcp(PppEngine& engine) : engine_(engine) {}
+
+  void SetDefaults();
+  LcpSide local;
+  LcpSide remote;
+
+  void Reset() override;
+  void Starting() override;
+  void Opening() override;
+  void Closing() override;
+  std::optional<std::vector<std::uint8_t>> MakeRequest() override;
+  Answer CheckRequest(std::span<const std::uint8_t> options) override;
+  bool CheckAck(std::uint8_t identifier, std::span<const std::uint8_t> data) override;
+  bool CheckNak(std::uint8_t identifier, std::span<const std::uint8_t> data) override;
+  bool CheckReject(std::uint8_t identifier, std::span<const std::uint8_t> data) override;
+
+ private:
+  PppEngine& engine_;
+};
+
+}  // namespace ratimo::probe
