@@ -2,7 +2,7 @@
 # their properties and take screenshots.
 
 # rig_desktop NAME [WIDTHxHEIGHT]: starts the desktop and prints its DISPLAY (also in
-# <run>/NAME/display). Returns once the window manager and the tray are up.
+# <run>/NAME/display). Returns once the window manager runs and the tray host owns the tray.
 rig_desktop() {
   rig_need_run
   rig_need Xvfb xvfb
@@ -19,10 +19,10 @@ rig_desktop() {
   local env=(env DISPLAY="$display" HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config"
     XDG_CACHE_HOME="$dir/home/.cache")
   rig_spawn "$name-wm" - "${env[@]}" openbox
-  rig_wait "openbox on $display" 10 rig_has_wm "$display"
+  rig_wait "openbox on $display" 20 rig_has_wm "$display"
   rig_spawn "$name-tray" - "${env[@]}" trayer --edge bottom --align right --widthtype request \
     --height 24 --SetDockType true --transparent false
-  rig_find_window "$display" trayer --class >/dev/null
+  rig_wait "the tray host on $display" 20 "$RIG_HOME/lib/tray-owner.py" "$display"
   echo "$display" >"$dir/display"
   echo "$display"
 }

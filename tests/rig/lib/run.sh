@@ -67,7 +67,8 @@ rig_need_run() {
 }
 
 # rig_spawn NAME NETNS|- COMMAND...: starts a daemon in its own session (and namespace),
-# output to log/NAME.log, pid in pid/NAME. NAME is unique within the run.
+# output to log/NAME.log, pid in pid/NAME. NAME is unique within the run. Standard input is
+# /dev/null, or the fifo named by RIG_STDIN (opened read-write, so it never ends).
 rig_spawn() {
   rig_need_run
   local name=$1 ns=$2
@@ -75,7 +76,11 @@ rig_spawn() {
   [[ ! -e $RIG_RUN/pid/$name ]] || rig_fail "$name is already running in this run"
   local prefix=()
   [[ $ns == - ]] || prefix=(ip netns exec "$ns")
-  RIG_MARK=$RIG_RUN setsid "${prefix[@]}" "$@" </dev/null >>"$RIG_RUN/log/$name.log" 2>&1 &
+  if [[ -n ${RIG_STDIN:-} ]]; then
+    RIG_MARK=$RIG_RUN setsid "${prefix[@]}" "$@" <>"$RIG_STDIN" >>"$RIG_RUN/log/$name.log" 2>&1 &
+  else
+    RIG_MARK=$RIG_RUN setsid "${prefix[@]}" "$@" </dev/null >>"$RIG_RUN/log/$name.log" 2>&1 &
+  fi
   echo $! >"$RIG_RUN/pid/$name"
 }
 

@@ -2,10 +2,11 @@
 # configuration serve the namespace peers on the host and the user-mode-linux guest.
 
 # rig_dnsmasq_argv ADDR LOGFILE [NAME=IP...]: prints dnsmasq's arguments, one per line: it answers
-# only the given names on ADDR:53, asks nobody upstream and logs every query.
+# only the given names on ADDR:53, asks nobody upstream and logs every query. Without
+# --keep-in-foreground it returns once it listens.
 rig_dnsmasq_argv() {
   local addr=$1 log=$2 host
-  printf '%s\n' --conf-file=/dev/null --keep-in-foreground --no-resolv --no-hosts --no-poll \
+  printf '%s\n' --conf-file=/dev/null --no-resolv --no-hosts --no-poll \
     --bind-interfaces "--listen-address=$addr" --port=53 --user=root --pid-file= \
     --log-queries "--log-facility=$log"
   for host in "${@:3}"; do
@@ -26,6 +27,7 @@ server.port = $port
 server.errorlog = "$logdir/lighttpd-error.log"
 accesslog.filename = "$logdir/lighttpd-access.log"
 server.max-request-size = 65536
+server.upload-dirs = ( "$logdir" )
 mimetype.assign = ( ".html" => "text/html", ".htm" => "text/html", ".txt" => "text/plain",
                     ".xml" => "text/xml", ".png" => "image/png", "" => "application/octet-stream" )
 \$HTTP["request-method"] == "POST" {
@@ -52,7 +54,7 @@ rig_dns_http() {
   [[ -d $docroot ]] || rig_fail "document root $docroot does not exist"
   local argv
   mapfile -t argv < <(rig_dnsmasq_argv "$addr" "$dir/dnsmasq.log" "${@:5}")
-  rig_spawn "$name-dns" "$ns" dnsmasq "${argv[@]}"
+  rig_spawn "$name-dns" "$ns" dnsmasq --keep-in-foreground "${argv[@]}"
   rig_lighttpd_conf "$dir/lighttpd.conf" "$addr" 80 "$(realpath "$docroot")" "$dir/posts" "$dir"
   rig_spawn "$name-http" "$ns" lighttpd -D -f "$dir/lighttpd.conf"
   rig_wait_port "$ns" udp 53

@@ -1,0 +1,25 @@
+// GoogleTest fixture for tests against real peers: rig() starts a run on first use; the run is
+// torn down after the test, keeping its logs and consoles in outputDir()/rig when it failed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "tests/rig/rig.h"
+
+namespace ratimo::rig {
+
+class RigTest : public ::testing::Test {
+ protected:
+  Rig& rig();
+  // rig-output/<Suite>.<Test> below the test's build folder, for screenshots and kept logs.
+  std::filesystem::path outputDir() const;
+  void TearDown() override;
+
+ private:
+  std::unique_ptr<Rig> run_;
+};
+
+}  // namespace ratimo::rig
