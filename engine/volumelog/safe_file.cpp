@@ -51,6 +51,12 @@ int SyncFolder(const std::filesystem::path& folder) {
   return dir.Close();
 }
 
+// ".<name>.XXXXXX" beside the file; mkostemp fills in the six characters.
+std::string TemporaryPrefix(const std::filesystem::path& path) {
+  return "." + path.filename().string() + ".";
+}
+constexpr std::size_t kUniqueChars = 6;
+
 int WriteTemporary(int fd, std::string_view bytes) {
   if (::fchmod(fd, kFileMode) != 0) return errno;
   if (int error = WriteAll(fd, bytes)) return error;
@@ -94,7 +100,8 @@ FileRead ReadWholeFile(const std::filesystem::path& path) {
 
 int ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
   const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
-  std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+  std::string temporary =
+      (folder / (TemporaryPrefix(path) + std::string(kUniqueChars, 'X'))).string();
   Fd fd(::mkostemp(temporary.data(), O_CLOEXEC));
   if (fd.get() < 0) return errno;
   int error = WriteTemporary(fd.get(), bytes);
@@ -107,6 +114,19 @@ int ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
   // The new name is in place; a failing folder flush only weakens durability, but it is
   // still reported so that the caller does not claim a save it cannot vouch for.
   return SyncFolder(folder);
+}
+
+void RemoveStaleTemporaries(const std::filesystem::path& path) {
+  const std::string prefix = TemporaryPrefix(path);
+  std::error_code error;
+  std::filesystem::directory_iterator entry(path.parent_path(), error);
+  for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    std::error_code ignored;
+    if (name.size() == prefix.size() + kUniqueChars && name.starts_with(prefix) &&
+        entry->is_regular_file(ignored))
+      std::filesystem::remove(entry->path(), ignored);
+  }
 }
 
 }  // namespace ratimo

@@ -20,4 +20,7 @@ FileRead ReadWholeFile(const std::filesystem::path& path);
 // before the rename leaves `path` with its old content and no temporary file behind.
 int ReplaceFile(const std::filesystem::path& path, std::string_view bytes);
 
+// Removes the temporary files a save of `path` left behind when the process died mid-way.
+void RemoveStaleTemporaries(const std::filesystem::path& path);
+
 }  // namespace ratimo

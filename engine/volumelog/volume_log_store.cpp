@@ -50,6 +50,8 @@ bool CVolumeLog::Open(const fs::path& folder, const std::optional<fs::path>& old
   }
   files_ = Files{dir / kDataFileName, dir / kFramePageName, dir / kDayPageName,
                  dir / kMonthPageName};
+  for (const fs::path* file : {&files_->data, &files_->frame, &files_->day, &files_->month})
+    RemoveStaleTemporaries(*file);
 
   bool ok = true;
   if (Missing(files_->frame)) ok = WritePage(files_->frame, FramePage()) && ok;

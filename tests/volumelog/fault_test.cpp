@@ -1,0 +1,203 @@
+// The data file under disk faults and crashes: whatever happens during a save, the file
+// decodes to its old or its new content, and the error names the file in German.
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "engine/volumelog/volume_log_store.h"
+#include "platform/fake/virtual_time.h"
+#include "platform/local_time.h"
+#include "tests/volumelog/temp_folder.h"
+
+namespace ratimo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+const std::int64_t kNow = 1047735909;
+
+CConnectionInfo Record(std::int64_t start, std::string name) {
+  CConnectionInfo r;
+  r.start = start;
+  r.duration = 60;
+  r.rxBytes = 1572864;
+  r.txBytes = 1024;
+  r.name = std::move(name);
+  return r;
+}
+
+RecordList OldRecords() {
+  return {Record(kNow - 3000, "eins"), Record(kNow - 2000, "zwei"), Record(kNow - 1000, "drei")};
+}
+
+RecordList NewRecords() {
+  RecordList records = OldRecords();
+  records.push_back(Record(kNow, "neu"));
+  return records;
+}
+
+std::vector<std::string> Temporaries(const fs::path& dir) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().filename().string().starts_with(".")) found.push_back(entry.path().filename());
+  return found;
+}
+
+struct CommandResult {
+  int status = -1;
+  std::string out;
+};
+
+CommandResult RunCommand(const std::string& command) {
+  CommandResult run;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[512];
+  while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, got);
+  run.status = ::pclose(pipe);
+  if (!run.out.empty() && run.out.back() == '\n') run.out.pop_back();
+  return run;
+}
+
+bool HaveStrace() { return RunCommand("strace -V >/dev/null 2>&1").status == 0; }
+
+// A log folder with three stored records and its pages, as a running system has it.
+class FaultTest : public ::testing::Test {
+ protected:
+  void Prepare(const fs::path& dir) {
+    fake::VirtualClock clock(kNow);
+    CVolumeLog log(clock, PageLocale("C"));
+    ASSERT_TRUE(log.Open(dir, std::nullopt)) << log.ErrorText();
+    WriteBytes(dir / "Ratmon.dat", EncodeRecords(OldRecords()));
+  }
+
+  CommandResult SaveUnderStrace(const fs::path& dir, const std::string& injection) {
+    return RunCommand("strace -f -o /dev/null " + injection + " " VOLUMELOG_SAVE_HELPER " '" +
+                      dir.string() + "' " + std::to_string(kNow) + " neu 2>&1");
+  }
+
+  testing::TempFolder temp_;
+};
+
+TEST_F(FaultTest, AKillAtAnyStepOfASaveLeavesTheOldOrTheNewFile) {
+  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  const std::string oldBytes = EncodeRecords(OldRecords());
+  const std::string newBytes = EncodeRecords(NewRecords());
+  for (const char* call : {"write", "fsync", "rename"}) {
+    int killed = 0;
+    for (int when = 1; when < 100; ++when) {
+      SCOPED_TRACE(std::string(call) + " #" + std::to_string(when));
+      const fs::path dir = temp_.path() / (std::string(call) + std::to_string(when));
+      Prepare(dir);
+      const CommandResult run = SaveUnderStrace(dir, std::string("-e trace=") + call + " -e inject=" + call +
+                                               ":signal=SIGKILL:when=" + std::to_string(when));
+      const std::string bytes = ReadBytes(dir / "Ratmon.dat");
+      EXPECT_TRUE(bytes == oldBytes || bytes == newBytes);
+      if (WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0 && run.out == "ok") {
+        EXPECT_EQ(bytes, newBytes);
+        break;
+      }
+      ++killed;
+      Prepare(dir);  // opening again clears what the killed save left behind
+      EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
+    }
+    EXPECT_GE(killed, 3) << call << ": the helper was never stopped mid-save";
+  }
+}
+
+TEST_F(FaultTest, FailingCallsKeepTheOldFileAndSayWhy) {
+  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  struct Case {
+    const char* injection;
+    const char* text;  // around the data file's path
+  };
+  const Case cases[] = {
+      {"-e inject=write:error=ENOSPC", "Beim Zugriff auf %s wurde ein voller Datenträger gemeldet."},
+      {"-e inject=rename:error=EIO",
+       "Ein Hardware-E/A-Fehler wurde während des Zugriffs auf %s gemeldet."},
+      {"-e inject=fsync:error=EIO",
+       "Ein Hardware-E/A-Fehler wurde während des Zugriffs auf %s gemeldet."},
+      {"-e inject=fchmod:error=EPERM", "Zugriff auf %s wurde verweigert."},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.injection);
+    const fs::path dir = temp_.path() / std::to_string(index++);
+    Prepare(dir);
+    const CommandResult run = SaveUnderStrace(dir, c.injection);
+    std::string expected = c.text;
+    expected.replace(expected.find("%s"), 2, (dir / "Ratmon.dat").string());
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(ReadBytes(dir / "Ratmon.dat"), EncodeRecords(OldRecords()));
+    EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
+  }
+}
+
+// A tmpfs of its own in a private mount namespace: the mount cannot outlive the test
+// process, and TearDown unmounts it anyway.
+class SmallDiskTest : public FaultTest {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+    static const bool isolated =
+        ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    if (!isolated) GTEST_SKIP() << "no private mount namespace";
+    dir_ = temp_.path() / "disk";
+    fs::create_directory(dir_);
+    ASSERT_EQ(::mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
+    mounted_ = true;
+    Prepare(dir_);
+    log_.SetEnabled(true);
+    ASSERT_TRUE(log_.Open(dir_, std::nullopt));
+  }
+  void TearDown() override {
+    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+  }
+
+  fake::VirtualClock clock_{kNow};
+  CVolumeLog log_{clock_, PageLocale("C")};
+  fs::path dir_;
+  bool mounted_ = false;
+};
+
+TEST_F(SmallDiskTest, AFullDiskKeepsTheOldFile) {
+  {
+    std::ofstream filler(dir_ / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 64 && filler.write(block.data(), block.size()); ++i) filler.flush();
+  }
+  const std::string before = ReadBytes(dir_ / "Ratmon.dat");
+  const CConnectionInfo r = Record(kNow, "neu");
+  EXPECT_FALSE(log_.Add(&r, false));
+  EXPECT_EQ(log_.ErrorText(),
+            "Beim Zugriff auf " + (dir_ / "Ratmon.dat").string() + " wurde ein voller Datenträger gemeldet.");
+  EXPECT_EQ(ReadBytes(dir_ / "Ratmon.dat"), before);
+  log_.Clear();
+  EXPECT_EQ(ReadBytes(dir_ / "Ratmon.dat"), before);
+  EXPECT_EQ(Temporaries(dir_), std::vector<std::string>{});
+
+  fs::remove(dir_ / "filler");
+  EXPECT_TRUE(log_.Add(&r, false)) << log_.ErrorText();
+}
+
+TEST_F(SmallDiskTest, AReadOnlyFolderKeepsTheOldFile) {
+  ASSERT_EQ(::mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  const CConnectionInfo r = Record(kNow, "neu");
+  EXPECT_FALSE(log_.Add(&r, false));
+  EXPECT_EQ(log_.ErrorText(), "Zugriff auf " + (dir_ / "Ratmon.dat").string() + " wurde verweigert.");
+  EXPECT_EQ(ReadBytes(dir_ / "Ratmon.dat"), EncodeRecords(OldRecords()));
+  std::string day;
+  EXPECT_TRUE(log_.ReadPages(nullptr, nullptr, &day));
+}
+
+}  // namespace
+}  // namespace ratimo
