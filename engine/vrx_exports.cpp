@@ -1,5 +1,8 @@
 // The library's entry points: class object, unload check, registration.
 #include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <strings.h>
 
 #include <atomic>
 
