@@ -40,6 +40,12 @@ std::size_t Timers::RunDue() {
   }
 }
 
+std::optional<std::int64_t> Timers::NextDue() {
+  std::lock_guard lock(mutex_);
+  if (due_.empty()) return std::nullopt;
+  return due_.begin()->first;
+}
+
 void Timers::StartThread() {
   std::lock_guard lock(mutex_);
   if (thread_.joinable()) return;

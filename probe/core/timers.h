@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/clock.h"
@@ -31,6 +32,8 @@ class Timers {
   void Cancel(Id id);
   // Runs every entry due by the clock's present, in deadline order; returns how many ran.
   std::size_t RunDue();
+  // The earliest deadline on the clock, if any.
+  std::optional<std::int64_t> NextDue();
 
   void StartThread();
   void StopThread();

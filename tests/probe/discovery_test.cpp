@@ -1,0 +1,208 @@
+// PPPoE discovery through the library on an in-memory link with a virtual clock.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "probe/wire/pppoe.h"
+#include "tests/probe/probe_fixture.h"
+
+using namespace ratimo::test;
+namespace pp = ratimo::probe::wire::pppoe;
+
+namespace {
+
+int callbacks = 0;
+void CountCallback(PadxRecord*) { ++callbacks; }
+
+std::string Text(const PadxTag& tag) { return std::string(reinterpret_cast<const char*>(tag.value), tag.length); }
+
+Frame Pado(const char* acName, std::vector<Tag> extra = {}, const MacAddress& from = kAcMac) {
+  std::vector<Tag> tags = {{pp::kAcName, TagValue(acName)}, {pp::kServiceName, TagValue("internet")}};
+  tags.insert(tags.end(), extra.begin(), extra.end());
+  return DiscoveryFrame(pp::kPado, 0, tags, from);
+}
+
+class Discovery : public ::testing::Test, public ProbeOnFakeLink {
+ protected:
+  void SetUp() override {
+    callbacks = 0;
+    char description[80];
+    ASSERT_EQ(library->CheckInit(CountCallback, "fake0", description, sizeof description), 0);
+    EXPECT_STREQ(description, "Fake Ethernet");
+  }
+  // The concentrator answers every PADI with `offers` and every PADR with `confirmation`.
+  void Answer(std::vector<Frame> offers, std::vector<Frame> confirmations = {}) {
+    link->SetPeer([offers, confirmations](const Frame& sent, ratimo::rawether::FakeLink& l) {
+      const auto& replies = sent[15] == pp::kPadi ? offers : sent[15] == pp::kPadr ? confirmations : std::vector<Frame>{};
+      for (const auto& r : replies) l.Deliver(r);
+    });
+  }
+  PadxRecord record{};
+};
+
+TEST_F(Discovery, PadiWithoutTextsCarriesAnEmptyServiceAndTheMacAsHostUniq) {
+  Answer({Pado("AC-1", {{pp::kAcCookie, {1, 2, 3}}})});
+  record.code = 0;
+  auto [result, waited] = RunCall([&] { return library->PadxTest(&record, 0x09, nullptr, nullptr); });
+  EXPECT_EQ(result, 0);
+  const Frame padi = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x02, 0x00, 0x00, 0x00, 0x00, 0x01, 0x88, 0x63, 0x11, 0x09, 0x00,
+                      0x00, 0x00, 0x0e, 0x01, 0x01, 0x00, 0x00, 0x01, 0x03, 0x00, 0x06, 0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
+  ASSERT_EQ(link->Sent().size(), 1u);
+  EXPECT_EQ(link->Sent()[0], padi);
+  EXPECT_EQ(record.code, pp::kPado);
+  EXPECT_EQ(Text(record.acName), "AC-1");
+  EXPECT_EQ(record.acName.type, pp::kAcName);
+  EXPECT_EQ(Text(record.serviceNames[0]), "internet");
+  EXPECT_EQ(record.acCookie.length, 3);
+  EXPECT_EQ(0, std::memcmp(record.acAddress, kAcMac.data(), 6));
+  EXPECT_EQ(record.sessionId, 0);
+  EXPECT_EQ(callbacks, 1);
+}
+
+TEST_F(Discovery, PadrEchoesCookieAndRelayIdAfterHostUniqAndPadsGivesTheSession) {
+  Answer({Pado("AC-1", {{pp::kAcCookie, {0xc0, 0x0c}}, {pp::kRelaySessionId, {0x77}}})},
+         {DiscoveryFrame(pp::kPads, 0x1234, {{pp::kServiceName, TagValue("internet")}})});
+  record.code = 1;
+  ASSERT_EQ(RunCall([&] { return library->PadxTest(&record, 0x09, "internet", nullptr); }).first, 0);
+  record.code = 1;
+  ASSERT_EQ(RunCall([&] { return library->PadxTest(&record, 0x19, "internet", "hu"); }).first, 0);
+  const Frame padr = {0x02, 0x00, 0x00, 0x00, 0x00, 0xac, 0x02, 0x00, 0x00, 0x00, 0x00, 0x01, 0x88, 0x63, 0x11, 0x19,
+                      0x00, 0x00, 0x00, 0x1d, 0x01, 0x01, 0x00, 0x08, 'i',  'n',  't',  'e',  'r',  'n',  'e',  't',
+                      0x01, 0x03, 0x00, 0x02, 'h',  'u',  0x01, 0x04, 0x00, 0x02, 0xc0, 0x0c, 0x01, 0x10, 0x00, 0x01,
+                      0x77};
+  ASSERT_EQ(link->Sent().size(), 2u);
+  EXPECT_EQ(link->Sent()[1], padr);
+  EXPECT_EQ(record.code, pp::kPads);
+  EXPECT_EQ(record.sessionId, 0x1234);
+
+  ASSERT_EQ(library->PadxTest(&record, 0x1A7, nullptr, nullptr), 0);  // only the low byte counts
+  const Frame padt = {0x02, 0x00, 0x00, 0x00, 0x00, 0xac, 0x02, 0x00, 0x00, 0x00, 0x00, 0x01, 0x88, 0x63,
+                      0x11, 0xa7, 0x12, 0x34, 0x00, 0x00};
+  EXPECT_EQ(link->Sent().back(), padt);
+}
+
+TEST_F(Discovery, WaitsLongBelowTenRepliesAndShortFromTen) {
+  Answer({Pado("AC-1"), Pado("AC-2")});
+  record.code = 3;
+  auto [result, waited] = RunCall([&] { return library->PadxTest(&record, 0x09, nullptr, nullptr); });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(waited, 5000);
+  EXPECT_EQ(record.code, pp::kPado);
+  EXPECT_EQ(callbacks, 2);
+
+  record.code = 12;
+  EXPECT_EQ(RunCall([&] { return library->PadxTest(&record, 0x09, nullptr, nullptr); }).second, 1000);
+
+  record.code = 2;  // the second answer wakes the caller at once
+  EXPECT_EQ(RunCall([&] { return library->PadxTest(&record, 0x09, nullptr, nullptr); }).second, 0);
+}
+
+TEST_F(Discovery, ASurplusOfferDoesNotAnswerTheNextRequest) {
+  Answer({Pado("AC-1"), Pado("AC-2")});
+  record.code = 1;
+  EXPECT_EQ(RunCall([&] { return library->PadxTest(&record, 0x09, nullptr, nullptr); }).second, 0);
+  Answer({});
+  record.code = 1;
+  auto [result, waited] = RunCall([&] { return library->PadxTest(&record, 0x09, nullptr, nullptr); });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(waited, 5000);
+  EXPECT_EQ(record.code, 0u);
+}
+
+TEST_F(Discovery, RefusedCallsSendNothing) {
+  EXPECT_EQ(library->PadxTest(nullptr, 0x09, nullptr, nullptr), -14);
+  EXPECT_EQ(library->PadxTest(&record, 0x01, nullptr, nullptr), -14);
+  EXPECT_EQ(library->PadxTest(&record, 0x09, std::string(1491, 's').c_str(), nullptr), -12);
+  // 1490 fits alone, but not with the Host-Uniq holding the MAC.
+  EXPECT_EQ(library->PadxTest(&record, 0x09, std::string(1490, 's').c_str(), nullptr), -12);
+  link->SetCarrier(ratimo::rawether::Carrier::kDown);
+  EXPECT_EQ(library->PadxTest(&record, 0x09, nullptr, nullptr), -11);
+  link->SetCarrier(ratimo::rawether::Carrier::kUnknown);
+  link->SetSendFails(true);
+  EXPECT_EQ(library->PadxTest(&record, 0x09, nullptr, nullptr), -13);
+  EXPECT_TRUE(link->Sent().empty());
+
+  EXPECT_EQ(library->CheckDeInit(), 1);
+  EXPECT_EQ(library->CheckDeInit(), 0);
+  EXPECT_EQ(library->PadxTest(&record, 0x09, nullptr, nullptr), -2);
+}
+
+TEST_F(Discovery, MalformedAndForeignFramesAreDropped) {
+  Frame overlongTag = Pado("AC-1");
+  overlongTag[23] = 0x20;  // the AC-Name claims 32 bytes
+  Frame lengthPastFrame = Pado("AC-2");
+  lengthPastFrame[19] += 1;
+  const Frame strangerPads = DiscoveryFrame(pp::kPads, 0x99, {}, {0x02, 0, 0, 0, 0, 0x66});
+  Answer({overlongTag, lengthPastFrame, strangerPads});
+  record.code = 0;
+  EXPECT_EQ(RunCall([&] { return library->PadxTest(&record, 0x09, nullptr, nullptr); }).second, 5000);
+  EXPECT_EQ(callbacks, 0);
+  EXPECT_EQ(record.code, 0u);
+  EXPECT_EQ(record.acName.type, 0);
+}
+
+TEST_F(Discovery, RefusingPadsLeavesNoSession) {
+  const struct {
+    const char* what;
+    Frame pads;
+    std::uint16_t errorType;
+  } refusals[] = {
+      {"error tag", DiscoveryFrame(pp::kPads, 0x55, {{pp::kServiceNameError, TagValue("no such service")}}),
+       pp::kServiceNameError},
+      {"session 0", DiscoveryFrame(pp::kPads, 0, {{pp::kServiceName, TagValue("x")}}), 0},
+  };
+  for (const auto& [what, pads, errorType] : refusals) {
+    Answer({Pado("AC-1")}, {pads});
+    record.code = 0;
+    RunCall([&] { return library->PadxTest(&record, 0x09, "x", nullptr); });
+    record.code = 0;
+    RunCall([&] { return library->PadxTest(&record, 0x19, "x", nullptr); });
+    EXPECT_EQ(record.code, pp::kPads) << what;
+    EXPECT_EQ(record.sessionId, 0) << what;
+    EXPECT_EQ(record.error.type, errorType) << what;
+  }
+}
+
+TEST_F(Discovery, PadtCountsOnlyForTheCurrentSession) {
+  Answer({Pado("AC-1")}, {DiscoveryFrame(pp::kPads, 0x42, {})});
+  RunCall([&] { return library->PadxTest(&record, 0x09, nullptr, nullptr); });
+  RunCall([&] { return library->PadxTest(&record, 0x19, nullptr, nullptr); });
+  ASSERT_EQ(record.sessionId, 0x42);
+  link->Deliver(DiscoveryFrame(pp::kPadt, 0x43, {{pp::kGenericError, TagValue("other")}}));
+  link->WaitDelivered();
+  EXPECT_EQ(record.code, pp::kPads);
+  link->Deliver(DiscoveryFrame(pp::kPadt, 0x42, {{pp::kGenericError, TagValue("bye")}}));
+  link->WaitDelivered();
+  EXPECT_EQ(record.code, pp::kPadt);
+  EXPECT_EQ(Text(record.error), "bye");
+  EXPECT_EQ(record.sessionId, 0x42);
+}
+
+TEST_F(Discovery, TagValuesNeverOverrunTheirSlots) {
+  std::vector<Tag> tags = {{pp::kAcName, Frame(300, 'a')}, {pp::kAcCookie, Frame(256, 'c')},
+                           {pp::kRelaySessionId, Frame(400, 'r')}};
+  for (int i = 0; i < 17; ++i) tags.push_back({pp::kServiceName, TagValue(("s" + std::to_string(i)).c_str())});
+  Answer({DiscoveryFrame(pp::kPado, 0, tags)});
+  RunCall([&] { return library->PadxTest(&record, 0x09, nullptr, nullptr); });
+  EXPECT_EQ(record.acName.type, pp::kAcName);
+  EXPECT_EQ(record.acName.length, 0);
+  EXPECT_EQ(record.acCookie.length, 256);
+  EXPECT_EQ(record.relaySessionId.length, 0);
+  EXPECT_EQ(Text(record.serviceNames[15]), "s15");
+}
+
+TEST(DiscoveryInit, OpensByNameOnceAndCopiesTheDescription) {
+  ProbeOnFakeLink probe;
+  EXPECT_EQ(probe.library->CheckInit(nullptr, "nosuch", nullptr, 0), -3);
+  EXPECT_EQ(probe.library->CheckDeInit(), 0);
+  char small[10] = "xxxxxxxxx";
+  EXPECT_EQ(probe.library->CheckInit(nullptr, "fake0", small, sizeof small), 0);
+  EXPECT_EQ(small[0], '\0');
+  EXPECT_EQ(small[1], 'x');
+  char full[80];
+  EXPECT_EQ(probe.library->CheckInit(nullptr, "nosuch", full, sizeof full), 0);  // already open
+  EXPECT_EQ(probe.library->CheckDeInit(), 1);
+}
+
+}  // namespace
