@@ -1,0 +1,36 @@
+// The dial-up counters on Linux: all PPP links' byte counters added up, as rates and as
+// 32-bit totals that wrap the way the sampler expects.
+#pragma once
+#include <map>
+#include <optional>
+
+#include "engine/counter_source.h"
+#include "platform/clock.h"
+#include "platform/netlink/ppp_links.h"
+
+namespace ratimo {
+
+class CDialupCounters final : public CCounterSource {
+ public:
+  CDialupCounters(IPppLinks& links, const IClock& clock) : links_(links), clock_(clock) {}
+
+  bool Collect() override;
+  std::int32_t Value(int counterId) override;
+
+ private:
+  IPppLinks& links_;
+  const IClock& clock_;
+  // Each link's last reading: a link that goes away simply stops adding.
+  std::map<int, LinkCounters> last_;
+  std::optional<std::int64_t> lastMs_;
+  std::uint64_t rxTotal_ = 0;
+  std::uint64_t txTotal_ = 0;
+  std::int32_t rxRate_ = 0;
+  std::int32_t txRate_ = 0;
+};
+
+// Set-up for modes 1 and 3: 1 without kernel PPP, 2 when the links cannot be listed, 3 (with
+// the text and the source) when a PPP link reports no counters.
+DialupSetup SetUpLinuxDialupCounters(IPppLinks& links, const IClock& clock);
+
+}  // namespace ratimo

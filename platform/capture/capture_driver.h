@@ -1,0 +1,44 @@
+// The packet capture driver as the LAN source uses it: open an adapter, tell it the address
+// whose traffic with other networks counts, and read statistics records (capture_records.h)
+// about once a second.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace ratimo {
+
+class ICaptureHandle {
+ public:
+  enum class ReadStatus {
+    Data,      // `length` bytes of records
+    Woken,     // Wake() was called
+    LinkDown,  // the adapter is down or gone for now; reading again waits for it
+    Failed,    // the handle is unusable (ErrorText())
+  };
+  struct ReadResult {
+    ReadStatus status = ReadStatus::Failed;
+    std::size_t length = 0;
+  };
+
+  virtual ~ICaptureHandle() = default;
+  // Counts only IPv4 traffic between `address` and hosts outside `address & netmask`.
+  virtual bool SetFilter(std::uint32_t address, std::uint32_t netmask,
+                         const std::array<std::uint8_t, 6>& hardwareAddress) = 0;
+  // Blocks for at most about a second.
+  virtual ReadResult Read(std::span<std::uint8_t> buffer) = 0;
+  // Any thread: the Read that blocks now, and every later one, returns Woken at once.
+  virtual void Wake() = 0;
+  virtual std::string ErrorText() const = 0;
+};
+
+class ICaptureDriver {
+ public:
+  virtual ~ICaptureDriver() = default;
+  // Opens `device` for statistics capture; null with `error` set when it cannot.
+  virtual std::unique_ptr<ICaptureHandle> Open(const std::string& device, std::string& error) = 0;
+};
+
+}  // namespace ratimo

@@ -1,0 +1,14 @@
+// The capture driver on Linux: an AF_PACKET socket with a TPACKET_V3 ring on one interface, a
+// kernel filter that keeps only IPv4 traffic between our address and other networks, one
+// byte per packet copied, and a statistics record about once a second.
+#pragma once
+#include "platform/capture/capture_driver.h"
+
+namespace ratimo {
+
+class PacketCaptureDriver final : public ICaptureDriver {
+ public:
+  std::unique_ptr<ICaptureHandle> Open(const std::string& device, std::string& error) override;
+};
+
+}  // namespace ratimo
