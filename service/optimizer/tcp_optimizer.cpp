@@ -1,0 +1,80 @@
+#include "service/optimizer/tcp_optimizer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/paths.h"
+
+namespace ratimo {
+namespace {
+
+constexpr const char* kTcpipParameters = "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters";
+constexpr std::uint32_t kWindowSize = 32767;
+constexpr std::uint32_t kWindowScaling = 1;
+constexpr std::uint32_t kOptimisedAbove = 10000;
+
+bool WriteFileAtomically(const std::filesystem::path& path, const std::string& text) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  std::string temp = path.string() + ".XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) return false;
+  bool ok = fchmod(fd, 0644) == 0 &&
+            write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
+  unlink(temp.c_str());
+  return false;
+}
+
+}  // namespace
+
+TcpOptimizer::Files TcpOptimizer::DefaultFiles() {
+  return {SystemRoot() / "etc/sysctl.d/60-ratimo-dsl.conf"};
+}
+
+bool TcpOptimizer::IsOptimised() {
+  auto value = registry_.GetValue(RegRoot::HKLM, kTcpipParameters, "TcpWindowSize");
+  auto window = value ? value->AsDword() : std::nullopt;
+  return window && *window > kOptimisedAbove;
+}
+
+HRESULT TcpOptimizer::Optimise(bool on) {
+  RegStatus status = registry_.Transact(RegRoot::HKLM, [&](RegWriter& w) -> RegStatus {
+    for (const auto& [name, number] : {std::pair{"TcpWindowSize", kWindowSize}, {"Tcp1323Opts", kWindowScaling}}) {
+      RegStatus s = on ? w.SetValue(RegRoot::HKLM, kTcpipParameters, name, RegValue::Dword(number))
+                       : w.DeleteValue(RegRoot::HKLM, kTcpipParameters, name);
+      if (s != REG_OK && s != REG_NOT_FOUND) return s;
+    }
+    return REG_OK;
+  });
+  const bool filesDone = on ? WriteDropIn() : RemoveDropIn();
+  return status == REG_OK && filesDone ? S_OK : S_FALSE;
+}
+
+// Window scaling on; the default receive buffer raised to the window only where the kernel's
+// is smaller: Linux's usual default is far above it, and lowering it would slow the line down.
+bool TcpOptimizer::WriteDropIn() {
+  std::ostringstream text;
+  text << "# TCP/IP optimisation for DSL (Orvel Ratimo); removed when it is switched off.\n"
+       << "net.ipv4.tcp_window_scaling = 1\n";
+  std::ifstream rmem(files_.kernelRmem);
+  long min = 0, def = 0, max = 0;
+  if (rmem >> min >> def >> max && def < static_cast<long>(kWindowSize))
+    text << "net.ipv4.tcp_rmem = " << min << ' ' << kWindowSize << ' '
+         << std::max<long>(max, kWindowSize) << '\n';
+  return WriteFileAtomically(files_.dropIn, text.str());
+}
+
+bool TcpOptimizer::RemoveDropIn() {
+  std::error_code ec;
+  std::filesystem::remove(files_.dropIn, ec);
+  return !ec;
+}
+
+}  // namespace ratimo
