@@ -51,10 +51,13 @@ class ProbeOnFakeLink {
 
   // Lets `call` run on its own thread, moving the virtual clock from deadline to deadline
   // whenever the call is still waiting; returns the call's result and the virtual time it took.
+  // With `moveClock` false the clock stays until the call has had ten real seconds, for
+  // exchanges that must finish without any timer.
   template <typename F>
-  std::pair<int, std::int64_t> RunCall(F call) {
+  std::pair<int, std::int64_t> RunCall(F call, bool moveClock = true) {
     const std::int64_t start = clock.MonotonicMs();
     auto done = std::async(std::launch::async, call);
+    if (!moveClock) done.wait_for(std::chrono::seconds(10));
     while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
       link->WaitDelivered();
       if (done.wait_for(std::chrono::milliseconds(5)) == std::future_status::ready) break;

@@ -1,0 +1,271 @@
+// The PPP engine through the library's PPP calls, against a scripted peer on the in-memory
+// link, with a virtual clock for every timer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <mutex>
+#include <tuple>
+
+#include "tests/probe/ppp_peer_script.h"
+
+using namespace ratimo::test;
+
+namespace {
+
+constexpr std::uint16_t kSession = 0x0bad;
+
+struct Seen {
+  int event, detail;
+  std::intptr_t value;
+  std::string text;  // what a pointer value pointed at
+  bool operator==(const Seen&) const = default;
+};
+
+std::mutex eventsMutex;
+std::vector<Seen> events;
+
+void Record(int event, int detail, std::intptr_t value) {
+  Seen seen{event, detail, value, {}};
+  const auto* p = reinterpret_cast<const char*>(value);
+  if (event == 3 || event == 4 || event == 7) {
+    seen.text.assign(p, event == 3 ? 4 : static_cast<std::size_t>(detail));
+    seen.value = 0;
+  }
+  if (event == 7) {
+    EXPECT_EQ(p[detail], '\0');
+  }
+  std::lock_guard lock(eventsMutex);
+  if (event != 5) events.push_back(seen);
+}
+
+std::vector<Seen> Events() {
+  std::lock_guard lock(eventsMutex);
+  return events;
+}
+
+bool HasEvent(int event, int detail) {
+  for (const auto& e : Events())
+    if (e.event == event && e.detail == detail) return true;
+  return false;
+}
+
+std::string Ip(const std::uint8_t (&b)[4]) { return std::string(reinterpret_cast<const char*>(b), 4); }
+
+class PppEngineTest : public ::testing::Test, public ProbeOnFakeLink {
+ protected:
+  void SetUp() override {
+    {
+      std::lock_guard lock(eventsMutex);
+      events.clear();
+    }
+    ASSERT_EQ(library->CheckInit(nullptr, "fake0", nullptr, 0), 0);
+    record.sessionId = kSession;
+    std::memcpy(record.acAddress, kAcMac.data(), 6);
+  }
+  void Config(std::uint32_t code, std::uint32_t size = 0, const void* payload = nullptr, int expected = 0) {
+    PppConfigRequest request{code, size, payload};
+    EXPECT_EQ(library->PppConfig(&request), expected) << std::hex << code;
+  }
+  // What the wizard configures: PAP and/or CHAP, MRU 1492, address and both DNS servers.
+  void ConfigureLikeTheWizard(bool pap, bool chap) {
+    ASSERT_EQ(library->PppInit(Record), 0);
+    if (pap) {
+      PapUserRecord user{};
+      std::strcpy(user.user, "alice");
+      std::strcpy(user.password, "secret");
+      Config(PPP_CONFIG_WANT_PAP);
+      Config(PPP_CONFIG_PAP_USER, sizeof user, &user);
+    }
+    if (chap) {
+      Config(PPP_CONFIG_WANT_CHAP);
+      char name[101] = "probe";
+      Config(PPP_CONFIG_CHAP_MACHINE_NAME, sizeof name, name);
+      ChapSecretRecord secret{};
+      std::strcpy(secret.name, "alice");
+      std::strcpy(secret.secret, "geheim");
+      secret.secretLength = 6;
+      Config(PPP_CONFIG_CHAP_ADD_SECRET, sizeof secret, &secret);
+    }
+    const std::uint32_t mru = 1492;
+    Config(PPP_CONFIG_MRU, 4, &mru);
+    Config(PPP_CONFIG_IP_ADDRESS);
+    Config(PPP_CONFIG_PRIMARY_DNS);
+    Config(PPP_CONFIG_SECONDARY_DNS);
+  }
+  int RunTest(bool moveClock = false) {
+    return RunCall([this] { return library->PppRunTest(&record); }, moveClock).first;
+  }
+  PadxRecord record{};
+};
+
+TEST_F(PppEngineTest, PapLoginNegotiatesAddressesAndRejectsVj) {
+  ScriptedPppPeer peer(*this, kSession, {});
+  ConfigureLikeTheWizard(true, false);
+  ASSERT_EQ(RunTest(), 0);
+
+  const std::vector<Seen> expected = {
+      {6, 1, 0xC023, ""}, {6, 2, 0, ""},  {6, 4, 0, ""}, {6, 5, 0, ""}, {6, 10, 0, ""},
+      {3, 1, 0, Ip(ScriptedPppPeer::kClientIp)}, {3, 2, 0, Ip(ScriptedPppPeer::kPeerIp)},
+      {3, 3, 0, Ip(ScriptedPppPeer::kDns1)},     {3, 4, 0, Ip(ScriptedPppPeer::kDns2)},
+      {6, 11, 0, ""}, {2, 1, 0, ""}, {2, 0, 0, ""}, {1, 1, 1492, ""}, {1, 3, 0xC023, ""}};
+  EXPECT_EQ(Events(), expected);
+
+  // Our LCP request is empty; MRU 1492 of the peer is acked without a Nak.
+  const auto lcpRequests = peer.Seen(0xC021, 1);
+  ASSERT_EQ(lcpRequests.size(), 1u);
+  EXPECT_TRUE(lcpRequests[0].data.empty());
+  EXPECT_TRUE(peer.Seen(0xC021, 3).empty());
+  // PAP: user and password with their lengths.
+  const auto pap = peer.Seen(0xC023, 1);
+  ASSERT_EQ(pap.size(), 1u);
+  EXPECT_EQ(pap[0].data, (Frame{5, 'a', 'l', 'i', 'c', 'e', 6, 's', 'e', 'c', 'r', 'e', 't'}));
+  // IPCP: zero address and servers first, then the peer's values; VJ is rejected.
+  const auto ipcp = peer.Seen(0x8021, 1);
+  ASSERT_EQ(ipcp.size(), 2u);
+  EXPECT_EQ(ipcp[0].data, (Frame{3, 6, 0, 0, 0, 0, 129, 6, 0, 0, 0, 0, 131, 6, 0, 0, 0, 0}));
+  EXPECT_EQ(ipcp[1].data, (Frame{3, 6, 10, 64, 0, 2, 129, 6, 10, 64, 0, 53, 131, 6, 10, 64, 0, 54}));
+  const auto rejects = peer.Seen(0x8021, 4);
+  ASSERT_EQ(rejects.size(), 1u);
+  EXPECT_EQ(rejects[0].data, (Frame{2, 6, 0x00, 0x2d, 0x0f, 0x01}));
+
+  // The link stays up: another run of discovery is refused while it does.
+  EXPECT_EQ(library->PadxTest(&record, 0x09, nullptr, nullptr), -14);
+  EXPECT_EQ(library->PppDeinit(), 0);
+  EXPECT_EQ(library->PadxTest(&record, 0x1A7, nullptr, nullptr), 0);
+}
+
+TEST_F(PppEngineTest, RunsAgainAndAgainInOneProcess) {
+  for (int run = 0; run < 4; ++run) {
+    ScriptedPppPeer peer(*this, kSession, {});
+    ConfigureLikeTheWizard(true, false);
+    EXPECT_EQ(RunTest(), 0) << run;
+    EXPECT_EQ(library->PppDeinit(), 0);
+  }
+}
+
+TEST_F(PppEngineTest, SilentPeerFailsAfterTheLimitWithRequestsThreeSecondsApart) {
+  ScriptedPppPeer peer(*this, kSession, {.silent = true});
+  ConfigureLikeTheWizard(true, false);
+  auto [result, waited] = RunCall([this] { return library->PppRunTest(&record); });
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(waited, 30000);
+  const auto requests = peer.Seen(0xC021, 1);
+  ASSERT_GE(requests.size(), 10u);
+  for (std::size_t i = 1; i < requests.size(); ++i) {
+    EXPECT_EQ(requests[i].atMs - requests[i - 1].atMs, 3000);
+    EXPECT_NE(requests[i].identifier, requests[i - 1].identifier);
+  }
+  EXPECT_EQ(peer.Seen().size(), requests.size());
+  EXPECT_TRUE(HasEvent(6, 1));
+  EXPECT_FALSE(HasEvent(6, 2));
+}
+
+TEST_F(PppEngineTest, PapNakReportsTheMessageAndFails) {
+  ScriptedPppPeer peer(*this, kSession, {.authOk = false, .failMessage = "Benutzer unbekannt !!"});
+  ConfigureLikeTheWizard(true, false);
+  EXPECT_EQ(RunTest(), -1);
+  const auto all = Events();
+  EXPECT_NE(std::find(all.begin(), all.end(), Seen{4, 21, 0, "Benutzer unbekannt !!"}), all.end());
+  EXPECT_TRUE(HasEvent(6, 6));
+  EXPECT_TRUE(HasEvent(2, 5));
+  EXPECT_FALSE(HasEvent(6, 10));
+}
+
+TEST_F(PppEngineTest, ChapAnswersWithTheFirstSecretAndMachineName) {
+  ScriptedPppPeer peer(*this, kSession, {.auth = 0xC223});
+  ConfigureLikeTheWizard(false, true);
+  ChapSecretRecord second{};
+  std::strcpy(second.name, "isp");
+  std::strcpy(second.secret, "other");
+  second.secretLength = 5;
+  Config(PPP_CONFIG_CHAP_ADD_SECRET, sizeof second, &second);
+  ASSERT_EQ(RunTest(), 0);
+  const auto responses = peer.Seen(0xC223, 2);
+  ASSERT_EQ(responses.size(), 1u);
+  EXPECT_EQ(responses[0].identifier, 0x42);
+  EXPECT_EQ(responses[0].data.size(), 1u + 16u + 5u);
+  EXPECT_EQ(std::string(responses[0].data.end() - 5, responses[0].data.end()), "probe");
+  const auto all = Events();
+  EXPECT_NE(std::find(all.begin(), all.end(), Seen{7, 3, 0, "isp"}), all.end());
+  EXPECT_TRUE(HasEvent(6, 7));
+  EXPECT_TRUE(HasEvent(6, 8));
+  EXPECT_NE(std::find(all.begin(), all.end(), Seen{1, 3, 0xC223, ""}), all.end());
+}
+
+TEST_F(PppEngineTest, ChapFailureWithoutTextGivesNoMessageEvent) {
+  ScriptedPppPeer peer(*this, kSession, {.auth = 0xC223, .authOk = false, .failMessage = ""});
+  ConfigureLikeTheWizard(false, true);
+  EXPECT_EQ(RunTest(), -1);
+  EXPECT_FALSE(HasEvent(4, 0));
+  EXPECT_TRUE(HasEvent(6, 9));
+  EXPECT_TRUE(HasEvent(2, 5));
+}
+
+TEST_F(PppEngineTest, MsChapIsNakedWithChapMd5) {
+  ScriptedPppPeer peer(*this, kSession, {.auth = 0xC223, .chapAlgorithm = 0x80});
+  ConfigureLikeTheWizard(false, true);
+  ASSERT_EQ(RunTest(), 0);  // the scripted peer takes the suggestion
+  const auto naks = peer.Seen(0xC021, 3);
+  ASSERT_EQ(naks.size(), 1u);
+  EXPECT_EQ(naks[0].data, (Frame{3, 5, 0xc2, 0x23, 0x05}));
+}
+
+TEST_F(PppEngineTest, TerminateRequestDuringAuthenticationEndsTheRun) {
+  ScriptedPppPeer peer(*this, kSession, {.terminateDuringAuth = true});
+  ConfigureLikeTheWizard(true, false);
+  EXPECT_EQ(RunTest(), -1);
+  EXPECT_EQ(peer.Seen(0xC021, 6).size(), 1u);  // Terminate-Ack
+  EXPECT_TRUE(HasEvent(6, 3));
+  EXPECT_TRUE(HasEvent(2, 3));
+}
+
+TEST_F(PppEngineTest, OpenLinkAnswersEchoRejectsUnknownProtocolsAndIgnoresOtherSessions) {
+  ScriptedPppPeer peer(*this, kSession, {});
+  ConfigureLikeTheWizard(true, false);
+  ASSERT_EQ(RunTest(), 0);
+  peer.Send(0xC021, 9, 0x77, {0x11, 0x22, 0x33, 0x44, 'd', 'a', 't', 'a'});
+  peer.SendRaw({0x80, 0xfd, 0x01, 0x01, 0x00, 0x04}, kSession);          // CCP
+  peer.SendRaw({0xc0, 0x21, 0x09, 0x78, 0x00, 0x08, 1, 2, 3, 4}, 0x999);  // another session
+  link->WaitDelivered();
+  const auto replies = peer.Seen(0xC021, 10);
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0].identifier, 0x77);
+  EXPECT_EQ(replies[0].data, (Frame{0, 0, 0, 0, 'd', 'a', 't', 'a'}));
+  const auto protocolRejects = peer.Seen(0xC021, 8);
+  ASSERT_EQ(protocolRejects.size(), 1u);
+  EXPECT_EQ(protocolRejects[0].data, (Frame{0x80, 0xfd, 0x01, 0x01, 0x00, 0x04}));
+}
+
+TEST_F(PppEngineTest, ConfigurationRefusals) {
+  ASSERT_EQ(library->PppInit(Record), 0);
+  const std::uint32_t mru100 = 100, mru1400 = 1400, option5 = 5, option7 = 7;
+  Config(PPP_CONFIG_MRU, 2, &mru1400, -1);
+  Config(PPP_CONFIG_MRU, 4, &mru100, -1);
+  Config(PPP_CONFIG_MRU, 4, nullptr, -1);
+  Config(PPP_CONFIG_MRU, 4, &mru1400);
+  Config(PPP_CONFIG_LCP_OPTION, 4, &option5, -1);
+  Config(PPP_CONFIG_LCP_OPTION, 4, &option7);
+  Config(0x2, 0);
+  Config(0x200, 0, nullptr, -1);
+  Config(PPP_CONFIG_PAP_USER, 255, nullptr, -1);
+  char longName[101];
+  std::memset(longName, 'n', sizeof longName);
+  Config(PPP_CONFIG_CHAP_MACHINE_NAME, sizeof longName, longName, -1);
+
+  ChapSecretRecord secret{};
+  std::strcpy(secret.name, "n");
+  secret.secretLength = 33;
+  Config(PPP_CONFIG_CHAP_ADD_SECRET, sizeof secret, &secret, -1);
+  secret.secretLength = 32;
+  for (int i = 0; i < 5; ++i) Config(PPP_CONFIG_CHAP_ADD_SECRET, sizeof secret, &secret);
+  Config(PPP_CONFIG_CHAP_ADD_SECRET, sizeof secret, &secret, -1);
+  secret.name[0] = '\0';
+  Config(PPP_CONFIG_CHAP_CLEAR_SECRETS);
+  Config(PPP_CONFIG_CHAP_ADD_SECRET, sizeof secret, &secret, -1);
+  EXPECT_EQ(library->PppConfig(nullptr), -1);
+
+  EXPECT_EQ(library->PppInit(nullptr), -1);
+  EXPECT_EQ(library->PppRunTest(&record), -1);  // the failed PppInit leaves it uninitialised
+}
+
+}  // namespace
