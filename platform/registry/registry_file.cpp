@@ -249,21 +249,7 @@ RegStatus RegistryFile::Run(bool write, const std::function<RegStatus()>& body) 
   return status;
 }
 
-RegStatus RegistryFile::FindKey(const KeyPath& key, sqlite3_int64& id) {
-  id = 0;
-  for (const std::string& name : key) {
-    Statement find = Prepare("SELECT id FROM keys WHERE parent = ?1 AND name = ?2");
-    find.Bind(1, id);
-    find.Bind(2, name);
-    int rc = find.Step();
-    if (rc == SQLITE_DONE) return REG_NOT_FOUND;
-    if (rc != SQLITE_ROW) return Fail(rc, "Lesen");
-    id = find.Int(0);
-  }
-  return REG_OK;
-}
-
-RegStatus RegistryFile::MakeKey(const KeyPath& key, sqlite3_int64& id) {
+RegStatus RegistryFile::WalkKey(const KeyPath& key, bool create, sqlite3_int64& id) {
   id = 0;
   for (const std::string& name : key) {
     Statement find = Prepare("SELECT id FROM keys WHERE parent = ?1 AND name = ?2");
@@ -275,6 +261,7 @@ RegStatus RegistryFile::MakeKey(const KeyPath& key, sqlite3_int64& id) {
       continue;
     }
     if (rc != SQLITE_DONE) return Fail(rc, "Lesen");
+    if (!create) return REG_NOT_FOUND;
     Statement insert = Prepare("INSERT INTO keys(parent, name) VALUES(?1, ?2)");
     insert.Bind(1, id);
     insert.Bind(2, name);
@@ -285,18 +272,20 @@ RegStatus RegistryFile::MakeKey(const KeyPath& key, sqlite3_int64& id) {
   return REG_OK;
 }
 
-RegStatus RegistryFile::CreateKey(const KeyPath& key) {
-  return Run(true, [&] {
+RegStatus RegistryFile::OnKey(Access access, const KeyPath& key, const std::function<RegStatus(sqlite3_int64)>& body) {
+  return Run(access != Access::Read, [&] {
     sqlite3_int64 id;
-    return MakeKey(key, id);
+    RegStatus status = WalkKey(key, access == Access::Create, id);
+    return status == REG_OK ? body(id) : status;
   });
 }
 
+RegStatus RegistryFile::CreateKey(const KeyPath& key) {
+  return OnKey(Access::Create, key, [](sqlite3_int64) { return REG_OK; });
+}
+
 RegStatus RegistryFile::SetValue(const KeyPath& key, const std::string& name, const RegValue& value) {
-  return Run(true, [&] {
-    sqlite3_int64 id;
-    RegStatus status = MakeKey(key, id);
-    if (status != REG_OK) return status;
+  return OnKey(Access::Create, key, [&](sqlite3_int64 id) {
     // An existing value keeps its row: its name's case and its place in the order.
     Statement upsert = Prepare(
         "INSERT INTO vals(key, name, type, data) VALUES(?1, ?2, ?3, ?4) "
@@ -311,10 +300,7 @@ RegStatus RegistryFile::SetValue(const KeyPath& key, const std::string& name, co
 }
 
 RegStatus RegistryFile::DeleteValue(const KeyPath& key, const std::string& name) {
-  return Run(true, [&] {
-    sqlite3_int64 id;
-    RegStatus status = FindKey(key, id);
-    if (status != REG_OK) return status;
+  return OnKey(Access::Change, key, [&](sqlite3_int64 id) {
     Statement remove = Prepare("DELETE FROM vals WHERE key = ?1 AND name = ?2");
     remove.Bind(1, id);
     remove.Bind(2, name);
@@ -326,10 +312,7 @@ RegStatus RegistryFile::DeleteValue(const KeyPath& key, const std::string& name)
 
 RegStatus RegistryFile::DeleteKey(const KeyPath& key) {
   if (key.empty()) return REG_INVALID;
-  return Run(true, [&] {
-    sqlite3_int64 id;
-    RegStatus status = FindKey(key, id);
-    if (status != REG_OK) return status;
+  return OnKey(Access::Change, key, [&](sqlite3_int64 id) {
     for (const char* sql : {REG_SUBTREE "DELETE FROM vals WHERE key IN tree",
                             REG_SUBTREE "DELETE FROM keys WHERE id IN tree"}) {
       Statement remove = Prepare(sql);
@@ -342,10 +325,7 @@ RegStatus RegistryFile::DeleteKey(const KeyPath& key) {
 }
 
 RegStatus RegistryFile::QueryValue(const KeyPath& key, const std::string& name, RegValue& out) {
-  return Run(false, [&] {
-    sqlite3_int64 id;
-    RegStatus status = FindKey(key, id);
-    if (status != REG_OK) return status;
+  return OnKey(Access::Read, key, [&](sqlite3_int64 id) {
     Statement query = Prepare("SELECT type, data FROM vals WHERE key = ?1 AND name = ?2");
     query.Bind(1, id);
     query.Bind(2, name);
@@ -359,17 +339,11 @@ RegStatus RegistryFile::QueryValue(const KeyPath& key, const std::string& name, 
 }
 
 RegStatus RegistryFile::KeyExists(const KeyPath& key) {
-  return Run(false, [&] {
-    sqlite3_int64 id;
-    return FindKey(key, id);
-  });
+  return OnKey(Access::Read, key, [](sqlite3_int64) { return REG_OK; });
 }
 
 RegStatus RegistryFile::EnumKey(const KeyPath& key, std::uint32_t index, std::string& name) {
-  return Run(false, [&] {
-    sqlite3_int64 id;
-    RegStatus status = FindKey(key, id);
-    if (status != REG_OK) return status;
+  return OnKey(Access::Read, key, [&](sqlite3_int64 id) {
     Statement query = Prepare("SELECT name FROM keys WHERE parent = ?1 ORDER BY id LIMIT 1 OFFSET ?2");
     query.Bind(1, id);
     query.Bind(2, static_cast<sqlite3_int64>(index));
@@ -382,10 +356,7 @@ RegStatus RegistryFile::EnumKey(const KeyPath& key, std::uint32_t index, std::st
 }
 
 RegStatus RegistryFile::EnumValue(const KeyPath& key, std::uint32_t index, std::string& name, RegValue& value) {
-  return Run(false, [&] {
-    sqlite3_int64 id;
-    RegStatus status = FindKey(key, id);
-    if (status != REG_OK) return status;
+  return OnKey(Access::Read, key, [&](sqlite3_int64 id) {
     Statement query =
         Prepare("SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2");
     query.Bind(1, id);
@@ -402,10 +373,7 @@ RegStatus RegistryFile::EnumValue(const KeyPath& key, std::uint32_t index, std::
 
 RegStatus RegistryFile::SubKeys(const KeyPath& key, std::vector<std::string>& names) {
   names.clear();
-  return Run(false, [&] {
-    sqlite3_int64 id;
-    RegStatus status = FindKey(key, id);
-    if (status != REG_OK) return status;
+  return OnKey(Access::Read, key, [&](sqlite3_int64 id) {
     Statement query = Prepare("SELECT name FROM keys WHERE parent = ?1 ORDER BY id");
     query.Bind(1, id);
     int rc;

@@ -56,9 +56,11 @@ class RegistryFile {
   void Close();
   Statement Prepare(const char* sql);
 
-  // Walks `key` from the root; REG_NOT_FOUND when a component is missing.
-  RegStatus FindKey(const KeyPath& key, sqlite3_int64& id);
-  RegStatus MakeKey(const KeyPath& key, sqlite3_int64& id);
+  // Walks `key` from the root, making missing keys when `create`, else REG_NOT_FOUND.
+  RegStatus WalkKey(const KeyPath& key, bool create, sqlite3_int64& id);
+  enum class Access { Read, Change, Create };  // Create: missing keys are made
+  // Runs `body` with the id of `key`, all in one transaction.
+  RegStatus OnKey(Access access, const KeyPath& key, const std::function<RegStatus(sqlite3_int64)>& body);
 
   std::filesystem::path path_;
   Audience audience_;
