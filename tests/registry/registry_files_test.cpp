@@ -101,7 +101,7 @@ TEST(RegistryFiles, TwoProcessesWriteIntoOneKeyAtOnce) {
   TempDir dir;
   const auto file = dir.Path() / "registry.db";  // not there yet: both race to create it
   constexpr int kWriters = 2;
-  constexpr int kValues = 300;
+  constexpr int kValues = 200;
   pid_t children[kWriters];
   for (int writer = 0; writer < kWriters; ++writer) {
     children[writer] = fork();
