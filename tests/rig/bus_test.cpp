@@ -1,5 +1,4 @@
 // A private bus activates a service from its service folder.
-#include <cstdlib>
 #include <fstream>
 
 #include "tests/rig/process.h"
@@ -14,7 +13,7 @@ TEST_F(RigBus, ActivatesTinyServiceFromServiceFolder) {
   auto services = outputDir() / "services";
   std::filesystem::create_directories(services);
   std::ofstream(services / "org.ratimo.RigEcho.service")
-      << "[D-BUS Service]\nName=org.ratimo.RigEcho\nExec=" << std::getenv("RIG_DATA")
+      << "[D-BUS Service]\nName=org.ratimo.RigEcho\nExec=" << RIG_DATA
       << "/echo-service.py org.ratimo.RigEcho\n";
   auto address = rig().bus("bus", services);
 

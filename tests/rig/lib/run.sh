@@ -23,12 +23,12 @@ rig_require_root() {
   [[ $(id -u) == 0 ]] || rig_fail "needs root (network namespaces, veth, raw sockets)"
 }
 
-rig_start_time() { # pid -> start time in clock ticks since boot, empty when gone
+rig_start_time() { # pid -> start time in clock ticks since boot, empty when gone or a zombie
   local stat
   stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
   stat=${stat##*) }
   set -- $stat
-  echo "${20}"
+  [[ $1 == Z ]] || echo "${20}"
 }
 
 rig_base() {
