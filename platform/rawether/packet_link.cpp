@@ -176,12 +176,32 @@ class PacketLink final : public IRawLink {
   std::thread receiver_;
 };
 
+bool ValidName(const std::string& name) {
+  return !name.empty() && name.size() < IFNAMSIZ && name.find('/') == std::string::npos;
+}
+
+// SIOCGIFHWADDR on any socket: the address, or why there is none.
+OpenError HardwareAddress(int fd, const std::string& name, MacAddress& mac) {
+  ifreq request = RequestFor(name);
+  if (::ioctl(fd, SIOCGIFHWADDR, &request) != 0) return OpenError::kNoMacAddress;
+  if (request.ifr_hwaddr.sa_family != ARPHRD_ETHER) return OpenError::kNotEthernet;
+  std::memcpy(mac.data(), request.ifr_hwaddr.sa_data, mac.size());
+  if (std::all_of(mac.begin(), mac.end(), [](std::uint8_t b) { return b == 0; })) return OpenError::kNoMacAddress;
+  return OpenError::kNone;
+}
+
 }  // namespace
 
+std::optional<MacAddress> InterfaceAddress(const std::string& interfaceName) {
+  if (!ValidName(interfaceName)) return std::nullopt;
+  Fd sock(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  MacAddress mac;
+  if (sock.get() < 0 || HardwareAddress(sock.get(), interfaceName, mac) != OpenError::kNone) return std::nullopt;
+  return mac;
+}
+
 OpenResult OpenPacketLink(const std::string& interfaceName) {
-  if (interfaceName.empty() || interfaceName.size() >= IFNAMSIZ ||
-      interfaceName.find('/') != std::string::npos)
-    return {nullptr, OpenError::kNoSuchInterface};
+  if (!ValidName(interfaceName)) return {nullptr, OpenError::kNoSuchInterface};
   const int ifindex = static_cast<int>(::if_nametoindex(interfaceName.c_str()));
   if (ifindex == 0) return {nullptr, OpenError::kNoSuchInterface};
 
@@ -189,13 +209,9 @@ OpenResult OpenPacketLink(const std::string& interfaceName) {
   Fd sock(::socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, 0));
   if (sock.get() < 0) return {nullptr, OpenError::kCannotOpen};
 
-  ifreq request = RequestFor(interfaceName);
-  if (::ioctl(sock.get(), SIOCGIFHWADDR, &request) != 0) return {nullptr, OpenError::kNoMacAddress};
-  if (request.ifr_hwaddr.sa_family != ARPHRD_ETHER) return {nullptr, OpenError::kNotEthernet};
   MacAddress mac;
-  std::memcpy(mac.data(), request.ifr_hwaddr.sa_data, mac.size());
-  if (std::all_of(mac.begin(), mac.end(), [](std::uint8_t b) { return b == 0; }))
-    return {nullptr, OpenError::kNoMacAddress};
+  if (const OpenError error = HardwareAddress(sock.get(), interfaceName, mac); error != OpenError::kNone)
+    return {nullptr, error};
 
   auto program = PppoeFilter(mac);
   sock_fprog fprog{static_cast<unsigned short>(program.size()), program.data()};

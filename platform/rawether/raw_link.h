@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -52,6 +53,9 @@ struct OpenResult {
 };
 
 using LinkOpener = std::function<OpenResult(const std::string& interfaceName)>;
+
+// The interface's Ethernet address; nullopt when there is no such interface or it is not Ethernet.
+std::optional<MacAddress> InterfaceAddress(const std::string& interfaceName);
 
 // AF_PACKET on the named interface with a kernel filter for the PPPoE ethertypes sent to its
 // own address; frames it sends itself are not received back. Needs CAP_NET_RAW.
