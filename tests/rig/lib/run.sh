@@ -141,14 +141,21 @@ rig_wait_line() {
   done
 }
 
-# rig_wait_port NETNS|- PROTO(tcp|udp) PORT [TIMEOUT]: waits until something listens there.
+# rig_wait_port NETNS|- PROTO(tcp|udp) PORT [TIMEOUT [NAME]]: waits until something listens
+# there; with NAME, fails at once with its log when that daemon ends first.
 rig_wait_port() {
-  local ns=$1 proto=$2 port=$3 timeout=${4:-10} flag=-t
-  [[ $proto == udp ]] && flag=-u
-  local prefix=()
+  local ns=$1 proto=$2 port=$3 timeout=${4:-10} name=${5:-}
+  rig_wait "$proto port $port in ${ns}" "$timeout" rig_listening "$ns" "$proto" "$port" "$name"
+}
+
+rig_listening() {
+  local ns=$1 flag=-t prefix=()
+  [[ $2 == udp ]] && flag=-u
   [[ $ns == - ]] || prefix=(ip netns exec "$ns")
-  rig_wait "$proto port $port in ${ns}" "$timeout" \
-    rig_has_output "${prefix[@]}" ss -Hln "$flag" "sport = :$port"
+  if [[ -n $4 ]] && ! rig_alive "$4"; then
+    rig_fail "$4 ended at start: $(tail -n 5 "$RIG_RUN/log/$4.log")"
+  fi
+  rig_has_output "${prefix[@]}" ss -Hln "$flag" "sport = :$3"
 }
 
 rig_has_output() {

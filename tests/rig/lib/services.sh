@@ -57,6 +57,6 @@ rig_dns_http() {
   rig_spawn "$name-dns" "$ns" dnsmasq --keep-in-foreground "${argv[@]}"
   rig_lighttpd_conf "$dir/lighttpd.conf" "$addr" 80 "$(realpath "$docroot")" "$dir/posts" "$dir"
   rig_spawn "$name-http" "$ns" lighttpd -D -f "$dir/lighttpd.conf"
-  rig_wait_port "$ns" udp 53
-  rig_wait_port "$ns" tcp 80
+  rig_wait_port "$ns" udp 53 10 "$name-dns"
+  rig_wait_port "$ns" tcp 80 10 "$name-http"
 }
