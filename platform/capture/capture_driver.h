@@ -32,6 +32,8 @@ class ICaptureHandle {
   // Any thread: the Read that blocks now, and every later one, returns Woken at once.
   virtual void Wake() = 0;
   virtual std::string ErrorText() const = 0;
+  // Packets the kernel could not hand over since the open (not counted in any record).
+  virtual std::uint64_t Dropped() = 0;
 };
 
 class ICaptureDriver {

@@ -39,6 +39,7 @@ class FakeCaptureHandle final : public ICaptureHandle {
   }
 
   std::string ErrorText() const override { return "read error: scripted"; }
+  std::uint64_t Dropped() override { return 0; }
 
  private:
   std::shared_ptr<FakeCaptureDriver::Shared> shared_;

@@ -133,6 +133,14 @@ class Ring {
 
   bool SetFilter(const std::vector<sock_filter>& filter) { return AttachFilter(fd_, filter); }
 
+  // Drops since the last call (the kernel resets its count when asked).
+  std::uint64_t TakeDrops() {
+    tpacket_stats_v3 stats{};
+    socklen_t size = sizeof stats;
+    if (fd_ < 0 || getsockopt(fd_, SOL_PACKET, PACKET_STATISTICS, &stats, &size) != 0) return 0;
+    return stats.tp_drops;
+  }
+
   // Adds the packets of every block the kernel has handed over.
   void Drain(capture::StatsCounts& counts) {
     for (;;) {
@@ -235,6 +243,8 @@ class PacketCaptureHandle final : public ICaptureHandle {
 
   std::string ErrorText() const override { return error_; }
 
+  std::uint64_t Dropped() override { return dropped_ += ring_.TakeDrops(); }
+
  private:
   static std::uint64_t Micros(std::chrono::microseconds span) {
     return static_cast<std::uint64_t>(span.count());
@@ -255,6 +265,7 @@ class PacketCaptureHandle final : public ICaptureHandle {
                           if_indextoname(index, name) && device_ == name;
     if (!sameLink) {
       if (ring_.IsOpen()) ring_.Drain(counts_);
+      dropped_ += ring_.TakeDrops();
       ring_.Close();
       if (index != 0) ring_.Open(static_cast<int>(index), filter_);
     }
@@ -294,6 +305,7 @@ class PacketCaptureHandle final : public ICaptureHandle {
   capture::StatsCounts counts_;
   std::uint64_t nextRecordUs_ = 0;
   bool linkDown_ = false;
+  std::uint64_t dropped_ = 0;
   std::string error_;
 };
 
