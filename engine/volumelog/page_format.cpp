@@ -119,7 +119,10 @@ void AppendCell(std::string& row, Align align, std::string_view text) {
   if (align == Align::kLeft) row += " align=\"left\"";
   if (align == Align::kRight) row += " align=\"right\"";
   row += "><font face=\"Verdana\" size=\"2\">";
-  row += EscapeHtml(text);
+  if (text.find_first_of("&<>\"") == std::string_view::npos)
+    row += text;
+  else
+    row += EscapeHtml(text);
   row += "</font></td>";
 }
 

@@ -1,5 +1,8 @@
 #include "engine/volumelog/pages.h"
 
+#include <algorithm>
+#include <array>
+
 #include "engine/volumelog/page_format.h"
 #include "engine/volumelog/page_templates.h"
 #include "platform/cp1252.h"
@@ -13,10 +16,6 @@ namespace tpl = page_templates;
 // Roughly what one generated row takes, to size the page buffer once.
 constexpr std::size_t kRowBytesEstimate = 480;
 
-std::string DateOf(std::int64_t start, const char* format, const PageLocale& locale) {
-  const auto local = ToLocalTime(start);
-  return local ? locale.Format(format, *local) : std::string();
-}
 
 void AppendVolumes(std::string& row, const CConnectionInfo& record, const NumberLayout& numbers) {
   AppendCell(row, Align::kRight, FormatVolume(record.rxBytes, numbers));
@@ -37,8 +36,9 @@ std::string DayPage(const RecordList& records, const PageLocale& locale) {
   for (auto record = records.rbegin(); record != records.rend(); ++record) {
     page += "<tr>";
     AppendCell(page, Align::kLeft, record->name);
-    AppendCell(page, Align::kRight, DateOf(record->start, "%x", locale));
-    AppendCell(page, Align::kRight, DateOf(record->start, "%X", locale));
+    const auto local = ToLocalTime(record->start);
+    AppendCell(page, Align::kRight, local ? locale.Format("%x", *local) : std::string());
+    AppendCell(page, Align::kRight, local ? locale.Format("%X", *local) : std::string());
     AppendCell(page, Align::kRight,
                record->duration > 0 ? FormatDuration(record->duration) : std::string());
     AppendVolumes(page, *record, locale.Numbers());
@@ -77,29 +77,54 @@ std::optional<std::string> MonthPage(const MonthTotals& totals, std::int64_t now
   return page;
 }
 
+// Both conversions run over pages of several megabytes on every change and every read:
+// one pass each, ASCII copied straight, only the other characters looked up.
 std::string PageToDisk(std::string_view text) {
-  std::string bytes = Utf8ToCp1252(text);
-  std::string disk;
-  disk.reserve(bytes.size() + bytes.size() / 16);
-  for (char c : bytes) {
-    if (c == '\n') disk += '\r';
-    disk += c;
+  std::string disk(text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')),
+                   '\0');
+  char* out = disk.data();
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (static_cast<unsigned char>(c) < 0x80) {
+      if (c == '\n') *out++ = '\r';
+      *out++ = c;
+      ++i;
+      continue;
+    }
+    // One multi-byte sequence (or stray bytes): never longer in the code page than in UTF-8.
+    std::size_t end = i + 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    const std::string bytes = Utf8ToCp1252(text.substr(i, end - i));
+    out = std::copy(bytes.begin(), bytes.end(), out);
+    i = end;
   }
+  disk.resize(static_cast<std::size_t>(out - disk.data()));
   return disk;
 }
 
 std::string PageFromDisk(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
+  static const std::array<std::string, 128> kHighBytes = [] {
+    std::array<std::string, 128> table;
+    for (int b = 0; b < 128; ++b) table[b] = Cp1252ToUtf8(std::string(1, static_cast<char>(0x80 + b)));
+    return table;
+  }();
+  std::string text(bytes.size() * 3, '\0');
+  char* out = text.data();
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+    const char c = bytes[i];
+    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
       ++i;
-      continue;
+    } else if (c == '\n') {
+      // a line end either way
+    } else if (static_cast<unsigned char>(c) < 0x80) {
+      *out++ = c;
+    } else {
+      const std::string& utf8 = kHighBytes[static_cast<unsigned char>(c) - 0x80];
+      out = std::copy(utf8.begin(), utf8.end(), out);
     }
-    if (bytes[i] == '\n') continue;
-    text += bytes[i];
   }
-  return Cp1252ToUtf8(text);
+  text.resize(static_cast<std::size_t>(out - text.data()));
+  return text;
 }
 
 }  // namespace ratimo

@@ -57,10 +57,10 @@ std::string TemporaryPrefix(const std::filesystem::path& path) {
 }
 constexpr std::size_t kUniqueChars = 6;
 
-int WriteTemporary(int fd, std::string_view bytes) {
+int WriteTemporary(int fd, std::string_view bytes, Durability durability) {
   if (::fchmod(fd, kFileMode) != 0) return errno;
   if (int error = WriteAll(fd, bytes)) return error;
-  if (::fsync(fd) != 0) return errno;
+  if (durability == Durability::kDurable && ::fsync(fd) != 0) return errno;
   return 0;
 }
 
@@ -98,13 +98,13 @@ FileRead ReadWholeFile(const std::filesystem::path& path) {
   return result;
 }
 
-int ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
+int ReplaceFile(const std::filesystem::path& path, std::string_view bytes, Durability durability) {
   const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
   std::string temporary =
       (folder / (TemporaryPrefix(path) + std::string(kUniqueChars, 'X'))).string();
   Fd fd(::mkostemp(temporary.data(), O_CLOEXEC));
   if (fd.get() < 0) return errno;
-  int error = WriteTemporary(fd.get(), bytes);
+  int error = WriteTemporary(fd.get(), bytes, durability);
   if (int closed = fd.Close(); !error) error = closed;
   if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
   if (error) {
@@ -113,7 +113,7 @@ int ReplaceFile(const std::filesystem::path& path, std::string_view bytes) {
   }
   // The new name is in place; a failing folder flush only weakens durability, but it is
   // still reported so that the caller does not claim a save it cannot vouch for.
-  return SyncFolder(folder);
+  return durability == Durability::kDurable ? SyncFolder(folder) : 0;
 }
 
 void RemoveStaleTemporaries(const std::filesystem::path& path) {

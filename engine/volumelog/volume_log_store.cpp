@@ -148,7 +148,7 @@ std::optional<RecordList> CVolumeLog::Load() {
   if (auto* cause = std::get_if<ArchiveErrorCause>(&decoded)) {
     fs::path copy = files_->data;
     copy += kDamagedCopySuffix;
-    ReplaceFile(copy, read.bytes);
+    ReplaceFile(copy, read.bytes, Durability::kDurable);
     SetArchiveError(*cause, files_->data);
     return std::nullopt;
   }
@@ -156,7 +156,7 @@ std::optional<RecordList> CVolumeLog::Load() {
 }
 
 bool CVolumeLog::Save(const RecordList& records) {
-  if (int error = ReplaceFile(files_->data, EncodeRecords(records))) {
+  if (int error = ReplaceFile(files_->data, EncodeRecords(records), Durability::kDurable)) {
     SetFileError(error, files_->data);
     return false;
   }
@@ -164,7 +164,8 @@ bool CVolumeLog::Save(const RecordList& records) {
 }
 
 bool CVolumeLog::WritePage(const fs::path& path, const std::string& text) {
-  if (int error = ReplaceFile(path, PageToDisk(text))) {
+  // Pages are made again from the data file at every change and every read.
+  if (int error = ReplaceFile(path, PageToDisk(text), Durability::kReplaceOnly)) {
     SetFileError(error, path);
     return false;
   }

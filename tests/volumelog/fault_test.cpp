@@ -110,7 +110,7 @@ TEST_F(FaultTest, AKillAtAnyStepOfASaveLeavesTheOldOrTheNewFile) {
       Prepare(dir);  // opening again clears what the killed save left behind
       EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
     }
-    EXPECT_GE(killed, 3) << call << ": the helper was never stopped mid-save";
+    EXPECT_GE(killed, 1) << call << ": the helper was never stopped mid-save";
   }
 }
 
