@@ -6,6 +6,7 @@
 #include <mutex>
 #include <tuple>
 
+#include "tests/probe/event_log.h"
 #include "tests/probe/ppp_peer_script.h"
 
 using namespace ratimo::test;
@@ -14,50 +15,12 @@ namespace {
 
 constexpr std::uint16_t kSession = 0x0bad;
 
-struct Seen {
-  int event, detail;
-  std::intptr_t value;
-  std::string text;  // what a pointer value pointed at
-  bool operator==(const Seen&) const = default;
-};
-
-std::mutex eventsMutex;
-std::vector<Seen> events;
-
-void Record(int event, int detail, std::intptr_t value) {
-  Seen seen{event, detail, value, {}};
-  const auto* p = reinterpret_cast<const char*>(value);
-  if (event == 3 || event == 4 || event == 7) {
-    seen.text.assign(p, event == 3 ? 4 : static_cast<std::size_t>(detail));
-    seen.value = 0;
-  }
-  if (event == 7) {
-    EXPECT_EQ(p[detail], '\0');
-  }
-  std::lock_guard lock(eventsMutex);
-  if (event != 5) events.push_back(seen);
-}
-
-std::vector<Seen> Events() {
-  std::lock_guard lock(eventsMutex);
-  return events;
-}
-
-bool HasEvent(int event, int detail) {
-  for (const auto& e : Events())
-    if (e.event == event && e.detail == detail) return true;
-  return false;
-}
-
 std::string Ip(const std::uint8_t (&b)[4]) { return std::string(reinterpret_cast<const char*>(b), 4); }
 
 class PppEngineTest : public ::testing::Test, public ProbeOnFakeLink {
  protected:
   void SetUp() override {
-    {
-      std::lock_guard lock(eventsMutex);
-      events.clear();
-    }
+    ClearEvents();
     ASSERT_EQ(library->CheckInit(nullptr, "fake0", nullptr, 0), 0);
     record.sessionId = kSession;
     std::memcpy(record.acAddress, kAcMac.data(), 6);

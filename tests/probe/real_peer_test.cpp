@@ -1,0 +1,298 @@
+// The probe against real peers of the test rig: Debian's pppoe-server for discovery, and
+// pppd in a user-mode-linux guest for PPP. Needs root.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/rawether/raw_link.h"
+#include "probe/api/probe_library.h"
+#include "tests/probe/event_log.h"
+#include "tests/rig/rig_fixture.h"
+
+namespace ratimo::test {
+namespace {
+
+using rig::Netns;
+using rig::RigTest;
+
+std::string Text(const PadxTag& tag) { return std::string(reinterpret_cast<const char*>(tag.value), tag.length); }
+
+std::mutex offersMutex;
+std::vector<std::string> offerNames;
+std::vector<std::uint32_t> codesSeen;
+
+void TakeFrame(PadxRecord* record) {
+  std::lock_guard lock(offersMutex);
+  codesSeen.push_back(record->code);
+  if (record->code == 0x07) offerNames.push_back(Text(record->acName));
+}
+
+struct CommandResult {
+  int status;
+  std::string output;
+};
+
+// Runs the lineprobe command in the calling thread's namespace.
+CommandResult Lineprobe(const std::string& args) {
+  const std::string command = std::string(LINEPROBE_PATH) + " " + args + " 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return {-1, ""};
+  std::string output;
+  char buffer[4096];
+  while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
+  const int status = ::pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+class RealPeer : public RigTest {
+ protected:
+  void SetUp() override {
+    {
+      std::lock_guard lock(offersMutex);
+      offerNames.clear();
+      codesSeen.clear();
+    }
+    ClearEvents();
+  }
+  // The probe's library, opened on eth0 of `ns` (the caller's thread must be inside it).
+  std::unique_ptr<probe::ProbeLibrary> OpenProbe() {
+    auto library = std::make_unique<probe::ProbeLibrary>(clock_, rawether::OpenPacketLink, true);
+    char description[80];
+    EXPECT_EQ(library->CheckInit(TakeFrame, "eth0", description, sizeof description), 0);
+    EXPECT_STREQ(description, "veth");
+    return library;
+  }
+  SystemClock clock_;
+};
+
+TEST_F(RealPeer, OfferCarriesAcNameServicesAndCookie) {
+  auto near = rig().netns("near");
+  auto far = rig().netns("far");
+  rig().veth(near, "eth0", far, "eth0");
+  rig().concentrator("ac", far, "eth0", {"--ac", "RigAC", "--service", "internet", "--service", "video"});
+  auto in = near.enter();
+  auto probe = OpenProbe();
+  PadxRecord record{};
+  record.code = 1;
+  ASSERT_EQ(probe->PadxTest(&record, 0x09, nullptr, nullptr), 0);
+  EXPECT_EQ(record.code, 0x07u);
+  EXPECT_EQ(Text(record.acName), "RigAC");
+  std::vector<std::string> services;
+  for (const auto& slot : record.serviceNames)
+    if (slot.type == 0x0101) services.push_back(Text(slot));
+  std::sort(services.begin(), services.end());
+  EXPECT_EQ(services, (std::vector<std::string>{"internet", "video"}));
+  EXPECT_EQ(record.acCookie.type, 0x0104);
+  EXPECT_EQ(record.acCookie.length, 20);
+  // The Host-Uniq that came back is our MAC.
+  const auto mac = rawether::InterfaceAddress("eth0");
+  ASSERT_TRUE(mac);
+  EXPECT_EQ(record.hostUniq.length, 6);
+  EXPECT_EQ(0, std::memcmp(record.hostUniq.value, mac->data(), 6));
+}
+
+TEST_F(RealPeer, TwoConcentratorsWakeTheCallerAtTheSecondOffer) {
+  auto client = rig().netns("client");
+  auto hub = rig().netns("hub");
+  auto ac1 = rig().netns("ac1");
+  auto ac2 = rig().netns("ac2");
+  rig().veth(client, "eth0", hub, "p0");
+  rig().veth(ac1, "eth0", hub, "p1");
+  rig().veth(ac2, "eth0", hub, "p2");
+  rig().bridge(hub, "br0", {"p0", "p1", "p2"});
+  rig().concentrator("first", ac1, "eth0", {"--ac", "First"});
+  rig().concentrator("second", ac2, "eth0", {"--ac", "Second"});
+  auto in = client.enter();
+  {
+    auto probe = OpenProbe();
+    PadxRecord record{};
+    record.code = 2;
+    ASSERT_EQ(probe->PadxTest(&record, 0x09, nullptr, nullptr), 0);
+    EXPECT_EQ(probe->CheckDeInit(), 1);
+  }
+  std::sort(offerNames.begin(), offerNames.end());
+  EXPECT_EQ(offerNames, (std::vector<std::string>{"First", "Second"}));
+
+  const auto listed = Lineprobe("discover eth0 --count 2 --json");
+  EXPECT_EQ(listed.status, 0) << listed.output;
+  EXPECT_NE(listed.output.find("\"result\":\"ok\""), std::string::npos) << listed.output;
+  for (const char* name : {"\"ac_name\":\"First\"", "\"ac_name\":\"Second\"", "\"cookie\":true"})
+    EXPECT_NE(listed.output.find(name), std::string::npos) << listed.output;
+}
+
+TEST_F(RealPeer, UnknownServiceIsRefusedAndAnEndedSessionSendsPadt) {
+  auto near = rig().netns("near");
+  auto far = rig().netns("far");
+  rig().veth(near, "eth0", far, "eth0");
+  rig().concentrator("ac", far, "eth0", {"--ac", "RigAC", "--service", "internet", "--sessions", "4"});
+  auto in = near.enter();
+  auto probe = OpenProbe();
+
+  PadxRecord refused{};
+  ASSERT_EQ(probe->PadxTest(&refused, 0x09, nullptr, nullptr), 0);
+  ASSERT_EQ(refused.code, 0x07u);
+  ASSERT_EQ(probe->PadxTest(&refused, 0x19, "nosuch", nullptr), 0);
+  EXPECT_EQ(refused.code, 0x65u);
+  EXPECT_EQ(refused.sessionId, 0);
+  EXPECT_EQ(refused.error.type, 0x0201);
+
+  // On the host a session's pppd ends at once, and the server ends the session with a PADT.
+  PadxRecord session{};
+  ASSERT_EQ(probe->PadxTest(&session, 0x09, "internet", nullptr), 0);
+  ASSERT_EQ(probe->PadxTest(&session, 0x19, "internet", nullptr), 0);
+  ASSERT_NE(session.sessionId, 0);
+  PadxRecord later{};
+  later.code = 1;
+  probe->PadxTest(&later, 0x09, "internet", nullptr);  // a wait long enough for the PADT
+  std::lock_guard lock(offersMutex);
+  EXPECT_NE(std::find(codesSeen.begin(), codesSeen.end(), 0xA7u), codesSeen.end());
+}
+
+TEST_F(RealPeer, DiscoverWithoutAnyConcentratorSaysSo) {
+  auto near = rig().netns("near");
+  auto far = rig().netns("far");
+  rig().veth(near, "eth0", far, "eth0");
+  auto in = near.enter();
+  const auto listed = Lineprobe("discover eth0 --json");
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_NE(listed.output.find("\"result\":\"no-offer\",\"offers\":[]"), std::string::npos) << listed.output;
+}
+
+// Full logins against pppd.
+
+struct Login {
+  int result;
+  PadxRecord record;
+};
+
+Login LogIn(probe::ProbeLibrary& probe, const char* user, const char* password, bool chap) {
+  Login login{-1, {}};
+  PadxRecord& record = login.record;
+  record.code = 1;
+  if (probe.PadxTest(&record, 0x09, "internet", nullptr) != 0) return login;
+  record.code = 1;
+  if (probe.PadxTest(&record, 0x19, "internet", nullptr) != 0 || record.sessionId == 0) return login;
+  EXPECT_EQ(probe.PppInit(Record), 0);
+  auto config = [&](std::uint32_t code, std::uint32_t size = 0, const void* payload = nullptr) {
+    PppConfigRequest request{code, size, payload};
+    EXPECT_EQ(probe.PppConfig(&request), 0) << std::hex << code;
+  };
+  if (chap) {
+    char machine[101] = {};
+    std::strcpy(machine, user);
+    ChapSecretRecord secret{};
+    std::strcpy(secret.name, user);
+    std::strcpy(secret.secret, password);
+    secret.secretLength = static_cast<std::uint32_t>(std::strlen(password));
+    config(PPP_CONFIG_WANT_CHAP);
+    config(PPP_CONFIG_CHAP_MACHINE_NAME, sizeof machine, machine);
+    config(PPP_CONFIG_CHAP_ADD_SECRET, sizeof secret, &secret);
+  } else {
+    PapUserRecord account{};
+    std::strcpy(account.user, user);
+    std::strcpy(account.password, password);
+    config(PPP_CONFIG_WANT_PAP);
+    config(PPP_CONFIG_PAP_USER, sizeof account, &account);
+  }
+  const std::uint32_t mru = 1492;
+  config(PPP_CONFIG_MRU, 4, &mru);
+  config(PPP_CONFIG_IP_ADDRESS);
+  config(PPP_CONFIG_PRIMARY_DNS);
+  config(PPP_CONFIG_SECONDARY_DNS);
+  login.result = probe.PppRunTest(&record);
+  return login;
+}
+
+std::string Ip(const char* dotted) {
+  unsigned a, b, c, d;
+  std::sscanf(dotted, "%u.%u.%u.%u", &a, &b, &c, &d);
+  const char bytes[4] = {static_cast<char>(a), static_cast<char>(b), static_cast<char>(c), static_cast<char>(d)};
+  return std::string(bytes, 4);
+}
+
+TEST_F(RealPeer, PapLoginGetsAddressAndDnsRejectsVjAndIpv6cpAndAnswersEchoes) {
+  auto near = rig().netns("near");
+  auto far = rig().netns("far");
+  rig().veth(near, "eth0", far, "eth0");
+  auto isp = rig().pppPeer("isp", far, "eth0",
+                           {"--ac", "UmlAC", "--service", "internet", "--auth", "pap", "--account", "alice:secret",
+                            "--dns", "10.64.0.53", "--lcp-echo", "1:3", "--pppd-option", "+ipv6"});
+  auto in = near.enter();
+  auto probe = OpenProbe();
+  auto login = LogIn(*probe, "alice", "secret", false);
+  ASSERT_EQ(login.result, 0);
+  const auto all = Events();
+  for (const Seen& expected : {Seen{3, 1, 0, Ip("10.64.0.2")}, Seen{3, 2, 0, Ip("10.64.0.1")},
+                               Seen{3, 3, 0, Ip("10.64.0.53")}, Seen{3, 4, 0, Ip("10.64.0.53")},
+                               Seen{1, 3, 0xC023, ""}, Seen{2, 0, 0, ""}})
+    EXPECT_NE(std::find(all.begin(), all.end(), expected), all.end()) << expected.event << "/" << expected.detail;
+  EXPECT_TRUE(HasEvent(6, 5));
+
+  isp.waitConsole("rcvd \\[IPCP ConfRej id=0x[0-9a-f]+ <compress VJ");
+  isp.waitConsole("rcvd \\[LCP ProtRej id=0x[0-9a-f]+ 80 57");
+  // The link stays up: pppd's echo requests are answered.
+  isp.waitConsole("rcvd \\[LCP EchoRep id=0x[0-9a-f]+");
+  EXPECT_EQ(probe->PppDeinit(), 0);
+  EXPECT_EQ(probe->PadxTest(&login.record, 0xA7, nullptr, nullptr), 0);
+  isp.waitConsole("(PADT|Connection terminated|Modem hangup)");
+}
+
+TEST_F(RealPeer, WrongPapPasswordFailsWithThePeersMessage) {
+  auto near = rig().netns("near");
+  auto far = rig().netns("far");
+  rig().veth(near, "eth0", far, "eth0");
+  rig().pppPeer("isp", far, "eth0", {"--service", "internet", "--auth", "pap", "--account", "alice:secret"});
+  auto in = near.enter();
+  auto probe = OpenProbe();
+  EXPECT_EQ(LogIn(*probe, "alice", "wrong", false).result, -1);
+  EXPECT_TRUE(HasEvent(6, 6));
+  EXPECT_TRUE(HasEvent(2, 5));
+}
+
+TEST_F(RealPeer, ChapLoginGoodAndBad) {
+  auto near = rig().netns("near");
+  auto far = rig().netns("far");
+  rig().veth(near, "eth0", far, "eth0");
+  rig().pppPeer("isp", far, "eth0", {"--service", "internet", "--auth", "chap", "--account", "bob:chapsecret"});
+  auto in = near.enter();
+  auto probe = OpenProbe();
+  auto good = LogIn(*probe, "bob", "chapsecret", true);
+  EXPECT_EQ(good.result, 0);
+  EXPECT_TRUE(HasEvent(6, 8));
+  const auto all = Events();
+  EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const Seen& e) { return e.event == 7 && !e.text.empty(); }));
+  probe->PppDeinit();
+  probe->PadxTest(&good.record, 0xA7, nullptr, nullptr);
+
+  ClearEvents();
+  EXPECT_EQ(LogIn(*probe, "bob", "wrong", true).result, -1);
+  EXPECT_TRUE(HasEvent(6, 9));
+  EXPECT_TRUE(HasEvent(2, 5));
+}
+
+TEST_F(RealPeer, LoginCommandPrintsTheNegotiatedValues) {
+  auto near = rig().netns("near");
+  auto far = rig().netns("far");
+  rig().veth(near, "eth0", far, "eth0");
+  rig().pppPeer("isp", far, "eth0",
+                {"--service", "internet", "--auth", "pap", "--account", "alice:secret", "--dns", "10.64.0.53"});
+  auto in = near.enter();
+  const auto login = Lineprobe("login eth0 --user alice --password secret --service internet --json");
+  EXPECT_EQ(login.status, 0) << login.output;
+  for (const char* part : {"\"result\":\"ok\"", "\"auth\":\"pap\"", "\"status\":\"network-up\"",
+                           "\"local_ip\":\"10.64.0.2\"", "\"peer_ip\":\"10.64.0.1\"",
+                           "\"dns\":[\"10.64.0.53\",\"10.64.0.53\"]"})
+    EXPECT_NE(login.output.find(part), std::string::npos) << part << "\n" << login.output;
+  const auto refused = Lineprobe("login eth0 --user alice --password nope --json");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.output.find("\"status\":\"authentication-failed\""), std::string::npos) << refused.output;
+}
+
+}  // namespace
+}  // namespace ratimo::test
