@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 
 namespace ratimo::test {
@@ -19,14 +18,14 @@ constexpr const char* kStem = "meas";
 // Namespaces of earlier runs whose process is gone.
 void RemoveStale() {
   std::istringstream list(ShellOutput("ip netns list 2>/dev/null"));
-  const std::regex ours(std::string("^") + kStem + "([0-9]+)x[0-9]+-");
+  const std::string stem = kStem;
   std::string line;
   while (std::getline(list, line)) {
     const std::string name = line.substr(0, line.find(' '));
-    std::smatch match;
-    if (!std::regex_search(name, match, ours)) continue;
-    const long pid = std::stol(match[1]);
-    if (kill(static_cast<pid_t>(pid), 0) == 0) continue;
+    // meas<pid>x<serial>-<name>
+    if (!name.starts_with(stem) || name.find('x') == std::string::npos) continue;
+    const long pid = std::strtol(name.c_str() + stem.size(), nullptr, 10);
+    if (pid <= 0 || kill(static_cast<pid_t>(pid), 0) == 0) continue;
     Shell("for p in $(ip netns pids " + name + "); do kill -9 $p; done; ip netns del " + name);
   }
 }
@@ -86,13 +85,11 @@ bool Namespaces::Veth(const std::string& nsA, const std::string& ifA, const std:
 Namespaces::Counters Namespaces::LinkCounters(const std::string& name,
                                               const std::string& link) const {
   const std::string json = Output(name, "ip -s -j link show dev " + link);
-  Counters counters;
-  std::smatch match;
-  if (std::regex_search(json, match, std::regex("\"rx\":\\{\"bytes\":([0-9]+)")))
-    counters.rx = std::stoull(match[1]);
-  if (std::regex_search(json, match, std::regex("\"tx\":\\{\"bytes\":([0-9]+)")))
-    counters.tx = std::stoull(match[1]);
-  return counters;
+  const auto bytesAfter = [&json](const std::string& key) -> std::uint64_t {
+    const auto at = json.find(key);
+    return at == std::string::npos ? 0 : std::strtoull(json.c_str() + at + key.size(), nullptr, 10);
+  };
+  return {bytesAfter("\"rx\":{\"bytes\":"), bytesAfter("\"tx\":{\"bytes\":")};
 }
 
 InNamespace::InNamespace(const std::string& realName) {
