@@ -1,14 +1,10 @@
 #include "service/optimizer/tcp_optimizer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "platform/paths.h"
+#include "service/files/atomic_file.h"
 
 namespace ratimo {
 namespace {
@@ -17,20 +13,6 @@ constexpr const char* kTcpipParameters = "SYSTEM\\CurrentControlSet\\Services\\T
 constexpr std::uint32_t kWindowSize = 32767;
 constexpr std::uint32_t kWindowScaling = 1;
 constexpr std::uint32_t kOptimisedAbove = 10000;
-
-bool WriteFileAtomically(const std::filesystem::path& path, const std::string& text) {
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  std::string temp = path.string() + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, 0644) == 0 &&
-            write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
-  unlink(temp.c_str());
-  return false;
-}
 
 }  // namespace
 
@@ -68,7 +50,7 @@ bool TcpOptimizer::WriteDropIn() {
   if (rmem >> min >> def >> max && def < static_cast<long>(kWindowSize))
     text << "net.ipv4.tcp_rmem = " << min << ' ' << kWindowSize << ' '
          << std::max<long>(max, kWindowSize) << '\n';
-  return WriteFileAtomically(files_.dropIn, text.str());
+  return ReplaceFileAtomically(files_.dropIn, text.str());
 }
 
 bool TcpOptimizer::RemoveDropIn() {

@@ -1,0 +1,27 @@
+// The service's messages: on stderr when it runs in a terminal, to syslog (source
+// "VRXService") otherwise.
+#pragma once
+#include <string>
+
+namespace ratimo {
+
+class ServiceLog {
+ public:
+  // Foreground when stderr is a terminal.
+  ServiceLog();
+  ~ServiceLog();
+  ServiceLog(const ServiceLog&) = delete;
+  ServiceLog& operator=(const ServiceLog&) = delete;
+
+  void Info(const std::string& message);
+  void Error(const std::string& message);
+
+ private:
+  void Write(int priority, const std::string& message);
+  bool foreground_;
+};
+
+// "Fehler 0x80070002" for an HRESULT.
+std::string ErrorCodeText(int hr);
+
+}  // namespace ratimo

@@ -1,0 +1,34 @@
+// The object /VRXService/Ratimo: every IRatimo member as a method, driven by the dispatch table.
+// Replies carry the HRESULT first, then the out-values. Callers are the clients that keep an
+// on-demand server alive until they leave the bus.
+#pragma once
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
+#include <QDBusVirtualObject>
+#include <set>
+
+#include "service/core/ratimo_factory.h"
+#include "service/host/idle_exit.h"
+
+namespace ratimo {
+
+class RatimoBusObject final : public QDBusVirtualObject {
+ public:
+  // `idle` is null in service mode.
+  RatimoBusObject(RatimoFactory& factory, IdleExit* idle, QDBusConnection bus);
+
+  QString introspect(const QString& path) const override;
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+
+ private:
+  void NoteClient(const QString& name);
+  void ClientGone(const QString& name);
+
+  RatimoFactory& factory_;
+  IdleExit* idle_;
+  QDBusConnection bus_;
+  QDBusServiceWatcher watcher_;
+  std::set<QString> clients_;
+};
+
+}  // namespace ratimo
