@@ -1,0 +1,22 @@
+// The few IPv4 header facts the link boundary checks before a datagram enters the stack.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace ratimo::probe::ipv4 {
+
+inline constexpr std::size_t kVersionHeaderLength = 0;
+inline constexpr std::size_t kTotalLength = 2;
+inline constexpr std::size_t kMinHeader = 20;
+
+// The PPPoE session's MTU: 1500 bytes of Ethernet payload less the 6-byte PPPoE header and
+// the 2-byte PPP protocol field.
+inline constexpr std::size_t kLinkMtu = 1492;
+
+// The datagram within the received bytes: version 4, a header of at least 20 bytes, and a
+// Total Length that covers the header and fits in what arrived (link padding after it is cut
+// off). nullopt for anything else: such a datagram is dropped.
+std::optional<std::span<const std::uint8_t>> CheckDatagram(std::span<const std::uint8_t> received);
+
+}  // namespace ratimo::probe::ipv4
