@@ -81,8 +81,29 @@ class FaultTest : public ::testing::Test {
   }
 
   CommandResult SaveUnderStrace(const fs::path& dir, const std::string& injection) {
-    return RunCommand("strace -f -o /dev/null " + injection + " " VOLUMELOG_SAVE_HELPER " '" +
-                      dir.string() + "' " + std::to_string(kNow) + " neu 2>&1");
+    // Leak checking cannot run under ptrace in sanitizer builds.
+    return RunCommand("ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null " + injection +
+                      " " VOLUMELOG_SAVE_HELPER " '" + dir.string() + "' " + std::to_string(kNow) +
+                      " neu 2>/dev/null");
+  }
+
+  // The number of the first write call that goes into `dir` during a save: sanitizer
+  // runtimes write on their own before main, and those writes must not fail.
+  int FirstWriteIntoFolder(const fs::path& dir) {
+    Prepare(dir);
+    const fs::path trace = temp_.path() / "trace";
+    RunCommand("ASAN_OPTIONS=detect_leaks=0 strace -f -y -e trace=write -o '" + trace.string() +
+               "' " VOLUMELOG_SAVE_HELPER " '" + dir.string() + "' " + std::to_string(kNow) +
+               " neu >/dev/null 2>&1");
+    std::ifstream lines(trace);
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("write(") == std::string::npos) continue;
+      ++count;
+      if (line.find(dir.string()) != std::string::npos) return count;
+    }
+    ADD_FAILURE() << "the save wrote nothing into " << dir;
+    return 1;
   }
 
   testing::TempFolder temp_;
@@ -121,7 +142,7 @@ TEST_F(FaultTest, FailingCallsKeepTheOldFileAndSayWhy) {
     const char* text;  // around the data file's path
   };
   const Case cases[] = {
-      {"-e inject=write:error=ENOSPC", "Beim Zugriff auf %s wurde ein voller Datenträger gemeldet."},
+      {"-e inject=write:error=ENOSPC:when=%n+", "Beim Zugriff auf %s wurde ein voller Datenträger gemeldet."},
       {"-e inject=rename:error=EIO",
        "Ein Hardware-E/A-Fehler wurde während des Zugriffs auf %s gemeldet."},
       {"-e inject=fsync:error=EIO",
@@ -132,8 +153,11 @@ TEST_F(FaultTest, FailingCallsKeepTheOldFileAndSayWhy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.injection);
     const fs::path dir = temp_.path() / std::to_string(index++);
+    std::string injection = c.injection;
+    if (auto at = injection.find("%n"); at != std::string::npos)
+      injection.replace(at, 2, std::to_string(FirstWriteIntoFolder(dir)));
     Prepare(dir);
-    const CommandResult run = SaveUnderStrace(dir, c.injection);
+    const CommandResult run = SaveUnderStrace(dir, injection);
     std::string expected = c.text;
     expected.replace(expected.find("%s"), 2, (dir / "Ratmon.dat").string());
     EXPECT_EQ(run.out, expected);
