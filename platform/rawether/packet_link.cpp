@@ -98,8 +98,11 @@ Carrier LinkCarrier(int ifindex) {
   alignas(nlmsghdr) char answer[8192];
   const ssize_t got = ::recv(sock.get(), answer, sizeof answer, 0);
   if (got < 0) return Carrier::kUnknown;
-  int remaining = static_cast<int>(got);
-  for (auto* h = reinterpret_cast<nlmsghdr*>(answer); NLMSG_OK(h, remaining); h = NLMSG_NEXT(h, remaining)) {
+  const auto size = static_cast<std::size_t>(got);
+  for (std::size_t at = 0; at + sizeof(nlmsghdr) <= size;) {
+    const auto* h = reinterpret_cast<const nlmsghdr*>(answer + at);
+    if (h->nlmsg_len < sizeof(nlmsghdr) || h->nlmsg_len > size - at) break;
+    at += NLMSG_ALIGN(h->nlmsg_len);
     if (h->nlmsg_type != RTM_NEWLINK || h->nlmsg_len < NLMSG_LENGTH(sizeof(ifinfomsg))) continue;
     const auto* info = static_cast<const ifinfomsg*>(NLMSG_DATA(h));
     if (info->ifi_index != ifindex) continue;

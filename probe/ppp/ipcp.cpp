@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "probe/core/trace.h"
+#include "probe/ppp/answer_checks.h"
 #include "probe/ppp/engine.h"
 #include "probe/ppp/option_answer.h"
 #include "probe/wire/bytes.h"
@@ -55,10 +56,6 @@ void AppendCompression(std::vector<std::uint8_t>& out, std::uint16_t protocol, s
   const std::uint8_t value[4] = {static_cast<std::uint8_t>(protocol >> 8), static_cast<std::uint8_t>(protocol),
                                  maxSlot, compressSlot};
   wire::AppendOption(out, opt::kCompression, value);
-}
-
-void TraceOptionError(wire::OptionError error, const char* badHeader, const char* ranOut) {
-  Trace(TraceLevel::kWarning, "%s\n", error == wire::OptionError::kBadHeaderLength ? badHeader : ranOut);
 }
 
 }  // namespace
@@ -114,7 +111,7 @@ std::optional<std::vector<std::uint8_t>> Ipcp::MakeRequest() {
 FsmProtocol::Answer Ipcp::CheckRequest(std::span<const std::uint8_t> data) {
   const auto parsed = wire::ParseConfigOptions(data);
   if (parsed.error != wire::OptionError::kNone) {
-    TraceOptionError(parsed.error, "IPCP REQ: bad header length", "IPCP REQ: ran out of data");
+    TraceMalformed("IPCP REQ", parsed.error);
     return {};
   }
   OptionAnswer answer;
@@ -180,34 +177,14 @@ FsmProtocol::Answer Ipcp::CheckRequest(std::span<const std::uint8_t> data) {
 }
 
 bool Ipcp::CheckAck(std::uint8_t identifier, std::span<const std::uint8_t> data) {
-  if (identifier != engine_.IpcpFsm()->LastRequestId()) {
-    Trace(TraceLevel::kWarning, "IPCP ACK: wrong ID\n");
-    return false;
-  }
-  const auto request = MakeRequest();
-  if (request->size() != data.size()) {
-    Trace(TraceLevel::kWarning, "IPCP ACK: buffer length mismatch\n");
-    return false;
-  }
-  if (!std::equal(request->begin(), request->end(), data.begin())) {
-    Trace(TraceLevel::kWarning, "IPCP ACK: data mismatch\n");
-    return false;
-  }
-  return true;
+  return AckMatches("IPCP ACK", engine_.IpcpFsm()->LastRequestId(), identifier, MakeRequest(), data);
 }
 
 bool Ipcp::CheckNak(std::uint8_t identifier, std::span<const std::uint8_t> data) {
-  if (identifier != engine_.IpcpFsm()->LastRequestId()) {
-    Trace(TraceLevel::kWarning, "IPCP NAK: wrong ID\n");
-    return false;
-  }
-  const auto parsed = wire::ParseConfigOptions(data);
-  if (parsed.error != wire::OptionError::kNone) {
-    TraceOptionError(parsed.error, "IPCP NAK: bad header length", "IPCP NAK: ran out of data");
-    return false;
-  }
+  const auto parsed = CheckAnswer("IPCP NAK", engine_.IpcpFsm()->LastRequestId(), identifier, data);
+  if (!parsed) return false;
   IpcpValues& v = local.work;
-  for (const auto& o : parsed.options) {
+  for (const auto& o : parsed->options) {
     const std::uint8_t bit = BitOf(o.type);
     if (!bit) {
       Trace(TraceLevel::kWarning, "IPCP NAK: option out of range\n");
@@ -243,16 +220,9 @@ bool Ipcp::CheckNak(std::uint8_t identifier, std::span<const std::uint8_t> data)
 }
 
 bool Ipcp::CheckReject(std::uint8_t identifier, std::span<const std::uint8_t> data) {
-  if (identifier != engine_.IpcpFsm()->LastRequestId()) {
-    Trace(TraceLevel::kWarning, "IPCP REJ: wrong ID\n");
-    return false;
-  }
-  const auto parsed = wire::ParseConfigOptions(data);
-  if (parsed.error != wire::OptionError::kNone) {
-    TraceOptionError(parsed.error, "IPCP REJ: bad header length", "IPCP REJ: ran out of data");
-    return false;
-  }
-  for (const auto& o : parsed.options) {
+  const auto parsed = CheckAnswer("IPCP REJ", engine_.IpcpFsm()->LastRequestId(), identifier, data);
+  if (!parsed) return false;
+  for (const auto& o : parsed->options) {
     const std::uint8_t bit = BitOf(o.type);
     if (!bit) {
       Trace(TraceLevel::kWarning, "IPCP REJ: option out of range\n");
@@ -263,7 +233,7 @@ bool Ipcp::CheckReject(std::uint8_t identifier, std::span<const std::uint8_t> da
       return false;
     }
   }
-  for (const auto& o : parsed.options) local.work.negotiate &= static_cast<std::uint8_t>(~BitOf(o.type));
+  for (const auto& o : parsed->options) local.work.negotiate &= static_cast<std::uint8_t>(~BitOf(o.type));
   return true;
 }
 

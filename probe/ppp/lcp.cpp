@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "probe/core/trace.h"
+#include "probe/ppp/answer_checks.h"
 #include "probe/ppp/engine.h"
 #include "probe/ppp/option_answer.h"
 #include "probe/wire/bytes.h"
@@ -86,8 +87,7 @@ std::optional<std::vector<std::uint8_t>> Lcp::MakeRequest() {
 FsmProtocol::Answer Lcp::CheckRequest(std::span<const std::uint8_t> data) {
   const auto parsed = wire::ParseConfigOptions(data);
   if (parsed.error != wire::OptionError::kNone) {
-    Trace(TraceLevel::kWarning, parsed.error == wire::OptionError::kBadHeaderLength ? "LCP REQ: bad header length\n"
-                                                                                   : "LCP REQ: ran out of data\n");
+    TraceMalformed("LCP REQ", parsed.error);
     return {};
   }
   OptionAnswer answer;
@@ -198,39 +198,14 @@ FsmProtocol::Answer Lcp::CheckRequest(std::span<const std::uint8_t> data) {
 }
 
 bool Lcp::CheckAck(std::uint8_t identifier, std::span<const std::uint8_t> data) {
-  if (identifier != engine_.LcpFsm()->LastRequestId()) {
-    Trace(TraceLevel::kWarning, "LCP ACK: wrong ID\n");
-    return false;
-  }
-  const auto request = MakeRequest();
-  if (!request) {
-    Trace(TraceLevel::kError, "LCP ACK: out of packets\n");
-    return false;
-  }
-  if (request->size() != data.size()) {
-    Trace(TraceLevel::kWarning, "LCP ACK: buffer length mismatch\n");
-    return false;
-  }
-  if (!std::equal(request->begin(), request->end(), data.begin())) {
-    Trace(TraceLevel::kWarning, "LCP ACK: data mismatch\n");
-    return false;
-  }
-  return true;
+  return AckMatches("LCP ACK", engine_.LcpFsm()->LastRequestId(), identifier, MakeRequest(), data);
 }
 
 bool Lcp::CheckNak(std::uint8_t identifier, std::span<const std::uint8_t> data) {
-  if (identifier != engine_.LcpFsm()->LastRequestId()) {
-    Trace(TraceLevel::kWarning, "LCP NAK: wrong ID\n");
-    return false;
-  }
-  const auto parsed = wire::ParseConfigOptions(data);
-  if (parsed.error != wire::OptionError::kNone) {
-    Trace(TraceLevel::kWarning, parsed.error == wire::OptionError::kBadHeaderLength ? "LCP NAK: bad header length\n"
-                                                                                   : "LCP NAK: ran out of data\n");
-    return false;
-  }
+  const auto parsed = CheckAnswer("LCP NAK", engine_.LcpFsm()->LastRequestId(), identifier, data);
+  if (!parsed) return false;
   LcpValues& v = local.work;
-  for (const auto& o : parsed.options) {
+  for (const auto& o : parsed->options) {
     if (o.type < 1 || o.type > opt::kHighestOption) {
       Trace(TraceLevel::kWarning, "LCP NAK: option out of range\n");
       continue;
@@ -275,17 +250,9 @@ bool Lcp::CheckNak(std::uint8_t identifier, std::span<const std::uint8_t> data) 
 }
 
 bool Lcp::CheckReject(std::uint8_t identifier, std::span<const std::uint8_t> data) {
-  if (identifier != engine_.LcpFsm()->LastRequestId()) {
-    Trace(TraceLevel::kWarning, "LCP REJ: wrong ID\n");
-    return false;
-  }
-  const auto parsed = wire::ParseConfigOptions(data);
-  if (parsed.error != wire::OptionError::kNone) {
-    Trace(TraceLevel::kWarning, parsed.error == wire::OptionError::kBadHeaderLength ? "LCP REJ: bad header length\n"
-                                                                                   : "LCP REJ: ran out of data\n");
-    return false;
-  }
-  for (const auto& o : parsed.options) {
+  const auto parsed = CheckAnswer("LCP REJ", engine_.LcpFsm()->LastRequestId(), identifier, data);
+  if (!parsed) return false;
+  for (const auto& o : parsed->options) {
     if (o.type < 1 || o.type > opt::kHighestOption) {
       Trace(TraceLevel::kWarning, "LCP REJ: option out of range\n");
       return false;
@@ -295,7 +262,7 @@ bool Lcp::CheckReject(std::uint8_t identifier, std::span<const std::uint8_t> dat
       return false;
     }
   }
-  for (const auto& o : parsed.options)
+  for (const auto& o : parsed->options)
     if (o.type != opt::kAuthentication) local.work.negotiate &= static_cast<std::uint16_t>(~OptionBit(o.type));
   return true;
 }

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "tests/probe/event_log.h"
+#include "tests/probe/login_config.h"
 #include "tests/probe/ppp_peer_script.h"
 
 using namespace ratimo::test;
@@ -29,31 +30,9 @@ class PppEngineTest : public ::testing::Test, public ProbeOnFakeLink {
     PppConfigRequest request{code, size, payload};
     EXPECT_EQ(library->PppConfig(&request), expected) << std::hex << code;
   }
-  // What the wizard configures: PAP and/or CHAP, MRU 1492, address and both DNS servers.
+  // What the wizard configures; the scripted peer's secret is "geheim", the machine name "probe".
   void ConfigureLikeTheWizard(bool pap, bool chap) {
-    ASSERT_EQ(library->PppInit(Record), 0);
-    if (pap) {
-      PapUserRecord user{};
-      std::strcpy(user.user, "alice");
-      std::strcpy(user.password, "secret");
-      Config(PPP_CONFIG_WANT_PAP);
-      Config(PPP_CONFIG_PAP_USER, sizeof user, &user);
-    }
-    if (chap) {
-      Config(PPP_CONFIG_WANT_CHAP);
-      char name[101] = "probe";
-      Config(PPP_CONFIG_CHAP_MACHINE_NAME, sizeof name, name);
-      ChapSecretRecord secret{};
-      std::strcpy(secret.name, "alice");
-      std::strcpy(secret.secret, "geheim");
-      secret.secretLength = 6;
-      Config(PPP_CONFIG_CHAP_ADD_SECRET, sizeof secret, &secret);
-    }
-    const std::uint32_t mru = 1492;
-    Config(PPP_CONFIG_MRU, 4, &mru);
-    Config(PPP_CONFIG_IP_ADDRESS);
-    Config(PPP_CONFIG_PRIMARY_DNS);
-    Config(PPP_CONFIG_SECONDARY_DNS);
+    ConfigureLogin(*library, Record, pap ? "alice" : "probe", pap ? "secret" : "geheim", pap, chap);
   }
   int RunTest(bool moveClock = false) {
     return RunCall([this] { return library->PppRunTest(&record); }, moveClock).first;

@@ -13,6 +13,7 @@
 #include "platform/rawether/raw_link.h"
 #include "probe/api/probe_library.h"
 #include "tests/probe/event_log.h"
+#include "tests/probe/login_config.h"
 #include "tests/rig/rig_fixture.h"
 
 namespace ratimo::test {
@@ -52,6 +53,13 @@ CommandResult Lineprobe(const std::string& args) {
 
 class RealPeer : public RigTest {
  protected:
+  // The probe's namespace "near" and the peer's "far", joined by a veth pair named eth0 on both.
+  std::pair<Netns, Netns> Segment() {
+    auto near = rig().netns("near");
+    auto far = rig().netns("far");
+    rig().veth(near, "eth0", far, "eth0");
+    return {near, far};
+  }
   void SetUp() override {
     {
       std::lock_guard lock(offersMutex);
@@ -72,9 +80,7 @@ class RealPeer : public RigTest {
 };
 
 TEST_F(RealPeer, OfferCarriesAcNameServicesAndCookie) {
-  auto near = rig().netns("near");
-  auto far = rig().netns("far");
-  rig().veth(near, "eth0", far, "eth0");
+  auto [near, far] = Segment();
   rig().concentrator("ac", far, "eth0", {"--ac", "RigAC", "--service", "internet", "--service", "video"});
   auto in = near.enter();
   auto probe = OpenProbe();
@@ -127,9 +133,7 @@ TEST_F(RealPeer, TwoConcentratorsWakeTheCallerAtTheSecondOffer) {
 }
 
 TEST_F(RealPeer, UnknownServiceIsRefusedAndAnEndedSessionSendsPadt) {
-  auto near = rig().netns("near");
-  auto far = rig().netns("far");
-  rig().veth(near, "eth0", far, "eth0");
+  auto [near, far] = Segment();
   rig().concentrator("ac", far, "eth0", {"--ac", "RigAC", "--service", "internet", "--sessions", "4"});
   auto in = near.enter();
   auto probe = OpenProbe();
@@ -155,9 +159,7 @@ TEST_F(RealPeer, UnknownServiceIsRefusedAndAnEndedSessionSendsPadt) {
 }
 
 TEST_F(RealPeer, DiscoverWithoutAnyConcentratorSaysSo) {
-  auto near = rig().netns("near");
-  auto far = rig().netns("far");
-  rig().veth(near, "eth0", far, "eth0");
+  auto [near, far] = Segment();
   auto in = near.enter();
   const auto listed = Lineprobe("discover eth0 --json");
   EXPECT_EQ(listed.status, 1);
@@ -178,33 +180,7 @@ Login LogIn(probe::ProbeLibrary& probe, const char* user, const char* password, 
   if (probe.PadxTest(&record, 0x09, "internet", nullptr) != 0) return login;
   record.code = 1;
   if (probe.PadxTest(&record, 0x19, "internet", nullptr) != 0 || record.sessionId == 0) return login;
-  EXPECT_EQ(probe.PppInit(Record), 0);
-  auto config = [&](std::uint32_t code, std::uint32_t size = 0, const void* payload = nullptr) {
-    PppConfigRequest request{code, size, payload};
-    EXPECT_EQ(probe.PppConfig(&request), 0) << std::hex << code;
-  };
-  if (chap) {
-    char machine[101] = {};
-    std::strcpy(machine, user);
-    ChapSecretRecord secret{};
-    std::strcpy(secret.name, user);
-    std::strcpy(secret.secret, password);
-    secret.secretLength = static_cast<std::uint32_t>(std::strlen(password));
-    config(PPP_CONFIG_WANT_CHAP);
-    config(PPP_CONFIG_CHAP_MACHINE_NAME, sizeof machine, machine);
-    config(PPP_CONFIG_CHAP_ADD_SECRET, sizeof secret, &secret);
-  } else {
-    PapUserRecord account{};
-    std::strcpy(account.user, user);
-    std::strcpy(account.password, password);
-    config(PPP_CONFIG_WANT_PAP);
-    config(PPP_CONFIG_PAP_USER, sizeof account, &account);
-  }
-  const std::uint32_t mru = 1492;
-  config(PPP_CONFIG_MRU, 4, &mru);
-  config(PPP_CONFIG_IP_ADDRESS);
-  config(PPP_CONFIG_PRIMARY_DNS);
-  config(PPP_CONFIG_SECONDARY_DNS);
+  ConfigureLogin(probe, Record, user, password, !chap, chap);
   login.result = probe.PppRunTest(&record);
   return login;
 }
@@ -217,9 +193,7 @@ std::string Ip(const char* dotted) {
 }
 
 TEST_F(RealPeer, PapLoginGetsAddressAndDnsRejectsVjAndIpv6cpAndAnswersEchoes) {
-  auto near = rig().netns("near");
-  auto far = rig().netns("far");
-  rig().veth(near, "eth0", far, "eth0");
+  auto [near, far] = Segment();
   auto isp = rig().pppPeer("isp", far, "eth0",
                            {"--ac", "UmlAC", "--service", "internet", "--auth", "pap", "--account", "alice:secret",
                             "--dns", "10.64.0.53", "--lcp-echo", "1:3", "--pppd-option", "+ipv6"});
@@ -244,9 +218,7 @@ TEST_F(RealPeer, PapLoginGetsAddressAndDnsRejectsVjAndIpv6cpAndAnswersEchoes) {
 }
 
 TEST_F(RealPeer, WrongPapPasswordFailsWithThePeersMessage) {
-  auto near = rig().netns("near");
-  auto far = rig().netns("far");
-  rig().veth(near, "eth0", far, "eth0");
+  auto [near, far] = Segment();
   rig().pppPeer("isp", far, "eth0", {"--service", "internet", "--auth", "pap", "--account", "alice:secret"});
   auto in = near.enter();
   auto probe = OpenProbe();
@@ -256,9 +228,7 @@ TEST_F(RealPeer, WrongPapPasswordFailsWithThePeersMessage) {
 }
 
 TEST_F(RealPeer, ChapLoginGoodAndBad) {
-  auto near = rig().netns("near");
-  auto far = rig().netns("far");
-  rig().veth(near, "eth0", far, "eth0");
+  auto [near, far] = Segment();
   rig().pppPeer("isp", far, "eth0", {"--service", "internet", "--auth", "chap", "--account", "bob:chapsecret"});
   auto in = near.enter();
   auto probe = OpenProbe();
@@ -277,9 +247,7 @@ TEST_F(RealPeer, ChapLoginGoodAndBad) {
 }
 
 TEST_F(RealPeer, LoginCommandPrintsTheNegotiatedValues) {
-  auto near = rig().netns("near");
-  auto far = rig().netns("far");
-  rig().veth(near, "eth0", far, "eth0");
+  auto [near, far] = Segment();
   rig().pppPeer("isp", far, "eth0",
                 {"--service", "internet", "--auth", "pap", "--account", "alice:secret", "--dns", "10.64.0.53"});
   auto in = near.enter();
