@@ -97,7 +97,8 @@ void CVolumeLog::Clear() {
   std::lock_guard lock(mutex_);
   errorText_.clear();
   if (!RequireOpen()) return;
-  Save({});
+  // Pages that showed an empty log over records still stored would mislead.
+  if (!Save({})) return;
   WritePage(files_->frame, FramePage());
   WritePages({});
 }

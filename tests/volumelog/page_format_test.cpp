@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "tests/volumelog/test_locale.h"
 
 namespace ratimo {
@@ -70,6 +72,24 @@ TEST(PageFormat, NumberLayoutVariants) {
   EXPECT_EQ(FormatVolume(minusHalf, layout), ",50 -");
   layout.groupSize = 2;
   EXPECT_EQ(FormatVolume(12345 * kMByte, layout), "1.23.45,00");
+}
+
+TEST(PageFormat, PagesFollowTheEnvironmentUnlessItSaysOnlyC) {
+  testing::German();  // generates the locales when missing
+  const char* saved = std::getenv("LC_ALL");
+  const std::string restore = saved ? saved : "";
+  std::tm march{};
+  march.tm_mon = 2;
+  march.tm_mday = 1;
+  march.tm_year = 103;
+  ::setenv("LC_ALL", "C", 1);
+  EXPECT_EQ(PageLocale::ForPages().Format("%B", march), "März");
+  ::setenv("LC_ALL", "en_US.UTF-8", 1);
+  EXPECT_EQ(PageLocale::ForPages().Format("%B", march), "March");
+  if (saved)
+    ::setenv("LC_ALL", restore.c_str(), 1);
+  else
+    ::unsetenv("LC_ALL");
 }
 
 TEST(PageFormat, CellsEscapeTheirText) {
