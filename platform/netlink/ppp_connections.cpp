@@ -1,8 +1,6 @@
 #include "platform/netlink/ppp_connections.h"
 
 #include <linux/rtnetlink.h>
-#include <net/if.h>
-#include <net/if_arp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -10,15 +8,12 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
-#include <map>
 
 #include "platform/netlink/ppp_entry_names.h"
+#include "platform/netlink/ppp_link_tracker.h"
 
 namespace ratimo {
 namespace {
-
-bool IsPpp(const netlink::LinkInfo& link) { return link.type == ARPHRD_PPP; }
-bool IsUp(const netlink::LinkInfo& link) { return (link.flags & IFF_UP) != 0; }
 
 class PppNotifier final : public IRasNotifier {
  public:
@@ -28,7 +23,7 @@ class PppNotifier final : public IRasNotifier {
     netlink::RtnlSocket requests;
     if (requests.DumpLinks(links) == 0)
       for (const auto& link : links)
-        if (IsPpp(link)) states_[link.index] = {IsUp(link), IsUp(link)};
+        tracker_.Known(link);
   }
   ~PppNotifier() override {
     if (wake_ >= 0) close(wake_);
@@ -60,7 +55,9 @@ class PppNotifier final : public IRasNotifier {
       if (fds[1].revents) return Event::Stopped;
       if (ready > 0 && fds[0].revents) {
         const int error = events_.ReadEvents(
-            [this](const netlink::LinkInfo& link, bool deleted) { Track(link, deleted); });
+            [this](const netlink::LinkInfo& link, bool deleted) {
+              if (auto event = tracker_.Track(link, deleted)) pending_.push_back(*event);
+            });
         // Lost events: whatever changed, the watcher counts again.
         if (error == ENOBUFS) pending_.push_back(Event::Connected);
         else if (error) return Event::Failed;
@@ -75,31 +72,10 @@ class PppNotifier final : public IRasNotifier {
   }
 
  private:
-  struct State {
-    bool up = false;
-    bool everUp = false;
-  };
-
-  void Track(const netlink::LinkInfo& link, bool deleted) {
-    if (!IsPpp(link)) return;
-    State& state = states_[link.index];
-    if (deleted) {
-      // Going away while up is a disconnection; never having been up is a failed dial.
-      if (state.up || !state.everUp) pending_.push_back(Event::Disconnected);
-      states_.erase(link.index);
-      return;
-    }
-    const bool up = IsUp(link);
-    if (up && !state.up) pending_.push_back(Event::Connected);
-    if (!up && state.up) pending_.push_back(Event::Disconnected);
-    state.up = up;
-    state.everUp = state.everUp || up;
-  }
-
   netlink::RtnlSocket events_;
   int wake_;
   std::atomic<bool> stopped_{false};
-  std::map<int, State> states_;
+  PppLinkTracker tracker_;
   std::deque<Event> pending_;
 };
 
@@ -116,7 +92,7 @@ std::vector<netlink::LinkInfo> PppConnections::ActiveLinks() {
     std::lock_guard lock(mutex_);
     if (socket_.DumpLinks(links) != 0) return {};
   }
-  std::erase_if(links, [](const netlink::LinkInfo& link) { return !IsPpp(link) || !IsUp(link); });
+  std::erase_if(links, [](const netlink::LinkInfo& link) { return !IsPppLink(link) || !IsLinkUp(link); });
   std::sort(links.begin(), links.end(),
             [](const auto& a, const auto& b) { return a.index < b.index; });
   return links;
