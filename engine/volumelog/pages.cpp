@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "engine/volumelog/page_format.h"
 #include "engine/volumelog/page_templates.h"
@@ -16,6 +17,17 @@ namespace tpl = page_templates;
 // Roughly what one generated row takes, to size the page buffer once.
 constexpr std::size_t kRowBytesEstimate = 480;
 
+
+// True when none of the eight bytes at `p` is a line feed or outside ASCII.
+bool PlainAscii8(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  const std::uint64_t lineFeeds = word ^ (kOnes * '\n');
+  const std::uint64_t zeroByte = (lineFeeds - kOnes) & ~lineFeeds & kHighBits;
+  return ((word & kHighBits) | zeroByte) == 0;
+}
 
 void AppendVolumes(std::string& row, const CConnectionInfo& record, const NumberLayout& numbers) {
   AppendCell(row, Align::kRight, FormatVolume(record.rxBytes, numbers));
@@ -84,6 +96,12 @@ std::string PageToDisk(std::string_view text) {
                    '\0');
   char* out = disk.data();
   for (std::size_t i = 0; i < text.size();) {
+    if (i + 8 <= text.size() && PlainAscii8(text.data() + i)) {
+      std::memcpy(out, text.data() + i, 8);
+      out += 8;
+      i += 8;
+      continue;
+    }
     const char c = text[i];
     if (static_cast<unsigned char>(c) < 0x80) {
       if (c == '\n') *out++ = '\r';

@@ -151,6 +151,18 @@ TEST(Pages, DiskFormIsWindows1252) {
   EXPECT_EQ(disk, "Grundlage f\xFCr\r\r\n<tr>M\xE4rz</tr>\r\n"s);
 }
 
+TEST(Pages, DiskFormAtEveryOffset) {
+  for (std::size_t at = 0; at < 17; ++at) {
+    SCOPED_TRACE(at);
+    std::string text(20, 'a');
+    std::string expected = text;
+    text.insert(at, "ä\n");
+    expected.insert(at, "\xE4\r\n");
+    EXPECT_EQ(PageToDisk(text), expected);
+    EXPECT_EQ(PageFromDisk(expected), std::string(20, 'a').insert(at, "ä"));
+  }
+}
+
 TEST(Pages, ReadBackDropsEachCrLfSoTemplateLinesKeepOneCr) {
   EXPECT_EQ(PageFromDisk("<HTML>\r\r\n<tr>M\xE4rz</tr>\r\n</HTML>\r\r\n"s),
             "<HTML>\r<tr>März</tr></HTML>\r");
