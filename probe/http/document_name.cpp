@@ -38,9 +38,7 @@ std::string DirectoryTarget(std::string_view directory) {
 }
 
 std::optional<DocumentName> NameDocument(std::string_view directory, std::string_view name) {
-  if (name.empty() || name.size() > kMaxName || HasControl(name) || HasDotDotSegment(name) ||
-      name.find("://") != std::string_view::npos)
-    return std::nullopt;
+  if (name.empty() || name.size() > kMaxName || HasControl(name) || HasDotDotSegment(name)) return std::nullopt;
   DocumentName document;
   if (name.front() == '/') {
     document.target = "/";

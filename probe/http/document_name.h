@@ -21,8 +21,7 @@ struct DocumentName {
 std::string DirectoryTarget(std::string_view directory);
 
 // nullopt for a name that is empty, longer than 259 characters, holds a control character
-// (CR, LF, ...), has a ".." segment, or is a complete URL (another server's document cannot
-// come over this connection). A name starting with "/" is taken from the server's root.
+// (CR, LF, ...) or has a ".." segment. A name starting with "/" is taken from the server's root.
 std::optional<DocumentName> NameDocument(std::string_view directory, std::string_view name);
 
 }  // namespace ratimo::probe::http

@@ -19,4 +19,9 @@ std::vector<std::string> ScanLinks(std::string_view html) {
   return links;
 }
 
+bool IsCompleteUrl(std::string_view link) {
+  const std::size_t scheme = link.find("://");
+  return scheme != std::string_view::npos && link.substr(0, scheme).find_first_of("/?#") == std::string_view::npos;
+}
+
 }  // namespace ratimo::probe::http

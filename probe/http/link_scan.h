@@ -11,4 +11,8 @@ namespace ratimo::probe::http {
 // are left out; duplicates are kept (the caller decides what it has fetched already).
 std::vector<std::string> ScanLinks(std::string_view html);
 
+// A link with a scheme ("http://...") names a document of some server: it is not fetched over
+// the page's connection.
+bool IsCompleteUrl(std::string_view link);
+
 }  // namespace ratimo::probe::http

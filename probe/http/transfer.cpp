@@ -231,6 +231,7 @@ Transfer::Next Transfer::DocumentComplete() {
   if (head.status != 200) allOk_ = false;
   if (head.status >= 200 && head.status < 300 && head.html) {
     for (const std::string& link : ScanLinks(html_)) {
+      if (IsCompleteUrl(link)) continue;
       auto name = NameDocument(setup_.directory, link);
       if (!name || seen_.size() >= kMaxDocuments || !seen_.insert(name->target).second) continue;
       pending_.push_front(std::move(*name));
