@@ -110,48 +110,49 @@ void Measure(benchmark::State& state, Call call) {
   Report(state, ms, bytes);
 }
 
+// A log of state.range(0) records, opened and enabled.
+struct OpenLog {
+  explicit OpenLog(const benchmark::State& state)
+      : folder(static_cast<std::size_t>(state.range(0))), log(clock, PageLocale("de_DE.UTF-8")) {
+    log.Open(folder.path(), std::nullopt);
+    log.SetEnabled(true);
+  }
+  LogFolder folder;
+  fake::VirtualClock clock{kNow};
+  CVolumeLog log;
+};
+
 void BM_Add(benchmark::State& state) {
-  LogFolder folder(static_cast<std::size_t>(state.range(0)));
-  fake::VirtualClock clock(kNow);
-  CVolumeLog log(clock, PageLocale("de_DE.UTF-8"));
-  log.Open(folder.path(), std::nullopt);
-  log.SetEnabled(true);
+  OpenLog open(state);
   CConnectionInfo record;
   record.start = kNow;
   record.duration = 60;
   record.rxBytes = 1572864;
   record.name = "RAS";
   Measure(state, [&] {
-    if (!log.Add(&record, false)) state.SkipWithError(log.ErrorText().c_str());
-    return static_cast<std::size_t>(fs::file_size(folder.path() / kDataFileName));
+    if (!open.log.Add(&record, false)) state.SkipWithError(open.log.ErrorText().c_str());
+    return static_cast<std::size_t>(fs::file_size(open.folder.path() / kDataFileName));
   });
 }
 
 void BM_ReadPages(benchmark::State& state) {
-  LogFolder folder(static_cast<std::size_t>(state.range(0)));
-  fake::VirtualClock clock(kNow);
-  CVolumeLog log(clock, PageLocale("de_DE.UTF-8"));
-  log.Open(folder.path(), std::nullopt);
-  log.SetEnabled(true);
-  log.Add(nullptr, false);
+  OpenLog open(state);
+  open.log.Add(nullptr, false);
   Measure(state, [&] {
     std::string frame, month, day;
-    if (!log.ReadPages(&frame, &month, &day)) state.SkipWithError(log.ErrorText().c_str());
+    if (!open.log.ReadPages(&frame, &month, &day))
+      state.SkipWithError(open.log.ErrorText().c_str());
     return frame.size() + month.size() + day.size();
   });
 }
 
 // What GetHtmlLog does: the preview (an Add without a record) and the read.
 void BM_PreviewAndRead(benchmark::State& state) {
-  LogFolder folder(static_cast<std::size_t>(state.range(0)));
-  fake::VirtualClock clock(kNow);
-  CVolumeLog log(clock, PageLocale("de_DE.UTF-8"));
-  log.Open(folder.path(), std::nullopt);
-  log.SetEnabled(true);
+  OpenLog open(state);
   Measure(state, [&] {
     std::string frame, month, day;
-    log.Add(nullptr, true);
-    log.ReadPages(&frame, &month, &day);
+    open.log.Add(nullptr, true);
+    open.log.ReadPages(&frame, &month, &day);
     return frame.size() + month.size() + day.size();
   });
 }

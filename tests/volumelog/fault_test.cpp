@@ -15,6 +15,7 @@
 #include "platform/fake/virtual_time.h"
 #include "platform/local_time.h"
 #include "tests/volumelog/temp_folder.h"
+#include "tests/volumelog/test_records.h"
 
 namespace ratimo {
 namespace {
@@ -25,23 +26,15 @@ using testing::WriteBytes;
 
 const std::int64_t kNow = 1047735909;
 
-CConnectionInfo Record(std::int64_t start, std::string name) {
-  CConnectionInfo r;
-  r.start = start;
-  r.duration = 60;
-  r.rxBytes = 1572864;
-  r.txBytes = 1024;
-  r.name = std::move(name);
-  return r;
-}
+using testing::MakeRecord;
 
 RecordList OldRecords() {
-  return {Record(kNow - 3000, "eins"), Record(kNow - 2000, "zwei"), Record(kNow - 1000, "drei")};
+  return {MakeRecord(kNow - 3000, "eins"), MakeRecord(kNow - 2000, "zwei"), MakeRecord(kNow - 1000, "drei")};
 }
 
 RecordList NewRecords() {
   RecordList records = OldRecords();
-  records.push_back(Record(kNow, "neu"));
+  records.push_back(MakeRecord(kNow, "neu"));
   return records;
 }
 
@@ -200,7 +193,7 @@ TEST_F(SmallDiskTest, AFullDiskKeepsTheOldFile) {
     for (int i = 0; i < 64 && filler.write(block.data(), block.size()); ++i) filler.flush();
   }
   const std::string before = ReadBytes(dir_ / "Ratmon.dat");
-  const CConnectionInfo r = Record(kNow, "neu");
+  const CConnectionInfo r = MakeRecord(kNow, "neu");
   EXPECT_FALSE(log_.Add(&r, false));
   EXPECT_EQ(log_.ErrorText(),
             "Beim Zugriff auf " + (dir_ / "Ratmon.dat").string() + " wurde ein voller Datenträger gemeldet.");
@@ -215,7 +208,7 @@ TEST_F(SmallDiskTest, AFullDiskKeepsTheOldFile) {
 
 TEST_F(SmallDiskTest, AReadOnlyFolderKeepsTheOldFile) {
   ASSERT_EQ(::mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
-  const CConnectionInfo r = Record(kNow, "neu");
+  const CConnectionInfo r = MakeRecord(kNow, "neu");
   EXPECT_FALSE(log_.Add(&r, false));
   EXPECT_EQ(log_.ErrorText(), "Zugriff auf " + (dir_ / "Ratmon.dat").string() + " wurde verweigert.");
   EXPECT_EQ(ReadBytes(dir_ / "Ratmon.dat"), EncodeRecords(OldRecords()));

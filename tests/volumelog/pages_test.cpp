@@ -8,6 +8,7 @@
 
 #include "platform/local_time.h"
 #include "tests/volumelog/test_locale.h"
+#include "tests/volumelog/test_records.h"
 
 // The ctest environment sets TZ=Europe/Berlin. Set VOLUMELOG_UPDATE_GOLDEN=1 to rewrite the
 // golden pages after a deliberate change (and read the difference before committing).
@@ -30,26 +31,17 @@ void ExpectGolden(const char* name, const std::string& bytes) {
   EXPECT_EQ(bytes, golden.str()) << name;
 }
 
-CConnectionInfo Record(std::int64_t start, std::int64_t duration, std::uint64_t rx,
-                       std::uint64_t tx, std::string name) {
-  CConnectionInfo r;
-  r.start = start;
-  r.duration = duration;
-  r.rxBytes = rx;
-  r.txBytes = tx;
-  r.name = std::move(name);
-  return r;
-}
+using testing::MakeRecord;
 
 // A year of use as of 15 March 2003, oldest first as the data file keeps it.
 RecordList SampleLog() {
   return {
-      Record(*FromLocalTime(2002, 4, 1), 59, 1234567890123, 0, "T-Online DSL"),
-      Record(*FromLocalTime(2002, 12, 24, 20), 360000, 5368709120, 1572864, "Müller & <Söhne>"),
-      Record(*FromLocalTime(2003, 1, 2, 8, 5, 3), 7322, 26214, 78643, "RAS"),
-      Record(*FromLocalTime(2003, 3, 1), 0, 1, 0, ""),
-      Record(*FromLocalTime(2003, 3, 2, 9), 600, 1048576, 1048576, "RAS"),
-      Record(1047735909, 3600, 1572864, 1024, "RAS"),
+      MakeRecord(*FromLocalTime(2002, 4, 1), "T-Online DSL", 1234567890123, 0, 59),
+      MakeRecord(*FromLocalTime(2002, 12, 24, 20), "Müller & <Söhne>", 5368709120, 1572864, 360000),
+      MakeRecord(*FromLocalTime(2003, 1, 2, 8, 5, 3), "RAS", 26214, 78643, 7322),
+      MakeRecord(*FromLocalTime(2003, 3, 1), "", 1, 0, 0),
+      MakeRecord(*FromLocalTime(2003, 3, 2, 9), "RAS", 1048576, 1048576, 600),
+      MakeRecord(1047735909),
   };
 }
 
@@ -129,8 +121,7 @@ TEST(Pages, JanuaryListsJanuaryThenDecemberDownToFebruary) {
   EXPECT_EQ(page.find("<tr>"), std::string::npos);  // no totals, no rows
   MonthTotals totals;
   for (int month = 1; month <= 12; ++month) {
-    CConnectionInfo r = Record(*FromLocalTime(month == 1 ? 2004 : 2003, month, 5), 1, 1, 1, "RAS");
-    totals.Add(r);
+    totals.Add(MakeRecord(*FromLocalTime(month == 1 ? 2004 : 2003, month, 5), "RAS", 1, 1, 1));
   }
   const std::string full = *MonthPage(totals, *FromLocalTime(2004, 1, 10), testing::German());
   std::vector<std::size_t> at;

@@ -5,21 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "tests/volumelog/test_records.h"
+
 namespace ratimo {
 namespace {
 
 using namespace std::string_literals;
 
-CConnectionInfo Record(std::int64_t start, std::string name, std::uint64_t rx = 1572864,
-                       std::uint64_t tx = 1024, std::int64_t duration = 3600) {
-  CConnectionInfo r;
-  r.start = start;
-  r.duration = duration;
-  r.rxBytes = rx;
-  r.txBytes = tx;
-  r.name = std::move(name);
-  return r;
-}
+using testing::MakeRecord;
 
 // One record as the file has always held it: count 1, four 64-bit fields, "RAS".
 const std::string kOneRecord =
@@ -44,7 +37,7 @@ ArchiveErrorCause Failure(const std::string& bytes) {
 }
 
 TEST(RecordFile, OneRecordIsThirtyEightBytes) {
-  const std::string bytes = EncodeRecords({Record(1047735909, "RAS")});
+  const std::string bytes = EncodeRecords({MakeRecord(1047735909, "RAS")});
   EXPECT_EQ(bytes, kOneRecord);
   const RecordList back = Decoded(kOneRecord);
   ASSERT_EQ(back.size(), 1u);
@@ -61,15 +54,15 @@ TEST(RecordFile, EmptyListIsTwoZeroBytes) {
 }
 
 TEST(RecordFile, NamesAreWindows1252OnDiskAndUtf8Inside) {
-  const std::string bytes = EncodeRecords({Record(1, "Müller €")});
+  const std::string bytes = EncodeRecords({MakeRecord(1, "Müller €")});
   EXPECT_EQ(bytes.substr(34), "\x08M\xFCller \x80"s);
   EXPECT_EQ(Decoded(bytes)[0].name, "Müller €");
   // What the code page cannot hold is stored as '?'.
-  EXPECT_EQ(Decoded(EncodeRecords({Record(1, "Łódź")}))[0].name, "?ód?");
+  EXPECT_EQ(Decoded(EncodeRecords({MakeRecord(1, "Łódź")}))[0].name, "?ód?");
 }
 
 TEST(RecordFile, NegativeAndHugeFieldsRoundTrip) {
-  const CConnectionInfo r = Record(-5, "x", ~std::uint64_t{0}, 1, -7);
+  const CConnectionInfo r = MakeRecord(-5, "x", ~std::uint64_t{0}, 1, -7);
   const CConnectionInfo back = Decoded(EncodeRecords({r}))[0];
   EXPECT_EQ(back.start, -5);
   EXPECT_EQ(back.duration, -7);
@@ -92,7 +85,7 @@ TEST(RecordFile, NameLengthEscapesAtTheirBoundaries) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     const std::string name(c.length, 'n');
-    const std::string bytes = EncodeRecords({Record(1, name)});
+    const std::string bytes = EncodeRecords({MakeRecord(1, name)});
     EXPECT_EQ(bytes.substr(34, c.prefix.size()), c.prefix);
     EXPECT_EQ(bytes.size(), 34 + c.prefix.size() + c.length);
     EXPECT_EQ(Decoded(bytes)[0].name, name);
@@ -102,7 +95,7 @@ TEST(RecordFile, NameLengthEscapesAtTheirBoundaries) {
 TEST(RecordFile, CountEscapeAtItsBoundary) {
   for (std::size_t count : {std::size_t{0xFFFE}, std::size_t{0xFFFF}}) {
     SCOPED_TRACE(count);
-    const RecordList records(count, Record(7, ""));
+    const RecordList records(count, MakeRecord(7, ""));
     const std::string bytes = EncodeRecords(records);
     const std::string prefix = count == 0xFFFE ? "\xFE\xFF"s : "\xFF\xFF\xFF\xFF\x00\x00"s;
     EXPECT_EQ(bytes.substr(0, prefix.size()), prefix);
@@ -162,7 +155,7 @@ TEST(RecordFile, DamagedFilesAreRejectedWithTheirCause) {
 }
 
 TEST(RecordFile, EveryTruncationOfAFileFails) {
-  const std::string bytes = EncodeRecords({Record(1, "erste"), Record(2, std::string(300, 'z'))});
+  const std::string bytes = EncodeRecords({MakeRecord(1, "erste"), MakeRecord(2, std::string(300, 'z'))});
   for (std::size_t length = 0; length < bytes.size(); ++length) {
     SCOPED_TRACE(length);
     EXPECT_TRUE(std::holds_alternative<ArchiveErrorCause>(DecodeRecords(bytes.substr(0, length))));

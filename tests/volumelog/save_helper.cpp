@@ -11,6 +11,7 @@
 
 #include "engine/volumelog/volume_log_store.h"
 #include "platform/fake/virtual_time.h"
+#include "tests/volumelog/test_records.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) return 2;
@@ -20,12 +21,7 @@ int main(int argc, char** argv) {
   std::string result;
   if (log.Open(argv[1], std::nullopt)) {
     log.SetEnabled(true);
-    ratimo::CConnectionInfo record;
-    record.start = now;
-    record.duration = 60;
-    record.rxBytes = 1572864;
-    record.txBytes = 1024;
-    record.name = argv[3];
+    const ratimo::CConnectionInfo record = ratimo::testing::MakeRecord(now, argv[3]);
     if (log.Add(&record, false)) result = "ok";
   }
   if (result.empty()) result = log.ErrorText();

@@ -5,6 +5,7 @@
 #include "platform/fake/virtual_time.h"
 #include "platform/local_time.h"
 #include "tests/volumelog/temp_folder.h"
+#include "tests/volumelog/test_records.h"
 #include "tests/volumelog/test_locale.h"
 
 // The ctest environment sets TZ=Europe/Berlin.
@@ -16,16 +17,7 @@ using namespace std::string_literals;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
-CConnectionInfo Record(std::int64_t start, std::string name = "RAS", std::uint64_t rx = 1572864,
-                       std::uint64_t tx = 1024, std::int64_t duration = 3600) {
-  CConnectionInfo r;
-  r.start = start;
-  r.duration = duration;
-  r.rxBytes = rx;
-  r.txBytes = tx;
-  r.name = std::move(name);
-  return r;
-}
+using testing::MakeRecord;
 
 RecordList Stored(const fs::path& file) {
   auto decoded = DecodeRecords(ReadBytes(file));
@@ -96,7 +88,7 @@ TEST_F(VolumeLogTest, NothingWorksBeforeOpen) {
 
 TEST_F(VolumeLogTest, AddStoresTheRecordInTheDataFile) {
   ASSERT_TRUE(Open());
-  const CConnectionInfo r = Record(1047735909);
+  const CConnectionInfo r = MakeRecord(1047735909);
   ASSERT_TRUE(log_.Add(&r, false)) << log_.ErrorText();
   const std::string oneRecord =
       "\x01\x00\x65\x2e\x73\x3e\x00\x00\x00\x00\x10\x0e\x00\x00\x00\x00\x00\x00"
@@ -109,7 +101,7 @@ TEST_F(VolumeLogTest, AddStoresTheRecordInTheDataFile) {
 TEST_F(VolumeLogTest, RecordsAreAppendedInOrder) {
   ASSERT_TRUE(Open());
   for (const char* name : {"eins", "zwei", "drei"}) {
-    const CConnectionInfo r = Record(1047735909, name);
+    const CConnectionInfo r = MakeRecord(1047735909, name);
     ASSERT_TRUE(log_.Add(&r, false));
   }
   EXPECT_EQ(NamesIn(Stored(File("Ratmon.dat"))), (std::vector<std::string>{"eins", "zwei", "drei"}));
@@ -119,11 +111,11 @@ TEST_F(VolumeLogTest, RecordsAreAppendedInOrder) {
 
 TEST_F(VolumeLogTest, RecordsWithoutTrafficAreNotStoredButPagesAreRewritten) {
   ASSERT_TRUE(Open());
-  const CConnectionInfo stored = Record(1047735909, "RAS");
+  const CConnectionInfo stored = MakeRecord(1047735909, "RAS");
   ASSERT_TRUE(log_.Add(&stored, false));
   const std::string before = ReadBytes(File("Ratmon.dat"));
   fs::remove(File("RatmonD.htm"));
-  const CConnectionInfo idle = Record(1047735909, "leer", 0, 0);
+  const CConnectionInfo idle = MakeRecord(1047735909, "leer", 0, 0);
   EXPECT_TRUE(log_.Add(&idle, false));
   EXPECT_EQ(ReadBytes(File("Ratmon.dat")), before);
   EXPECT_TRUE(fs::exists(File("RatmonD.htm")));
@@ -133,7 +125,7 @@ TEST_F(VolumeLogTest, DisabledLogStoresNothingButStillRendersWithoutARecord) {
   ASSERT_TRUE(Open());
   log_.SetEnabled(false);
   EXPECT_FALSE(log_.Enabled());
-  const CConnectionInfo r = Record(1047735909);
+  const CConnectionInfo r = MakeRecord(1047735909);
   EXPECT_TRUE(log_.Add(&r, false));
   EXPECT_FALSE(fs::exists(File("Ratmon.dat")));
   fs::remove(File("RatmonD.htm"));
@@ -143,11 +135,11 @@ TEST_F(VolumeLogTest, DisabledLogStoresNothingButStillRendersWithoutARecord) {
 
 TEST_F(VolumeLogTest, PreviewShowsARunningRecordWithoutStoringIt) {
   ASSERT_TRUE(Open());
-  const CConnectionInfo first = Record(1047735909, "alt");
+  const CConnectionInfo first = MakeRecord(1047735909, "alt");
   ASSERT_TRUE(log_.Add(&first, false));
   const std::string before = ReadBytes(File("Ratmon.dat"));
 
-  const CConnectionInfo running = Record(1047735909 + 60, "läuft");
+  const CConnectionInfo running = MakeRecord(1047735909 + 60, "läuft");
   ASSERT_TRUE(log_.Add(&running, true));
   EXPECT_NE(DayPage().find(">läuft<"), std::string::npos);
   EXPECT_EQ(ReadBytes(File("Ratmon.dat")), before);
@@ -156,10 +148,10 @@ TEST_F(VolumeLogTest, PreviewShowsARunningRecordWithoutStoringIt) {
 TEST_F(VolumeLogTest, PreviewWithoutTrafficKeepsTheNewestStoredRecord) {
   ASSERT_TRUE(Open());
   for (const char* name : {"eins", "zwei"}) {
-    const CConnectionInfo r = Record(1047735909, name);
+    const CConnectionInfo r = MakeRecord(1047735909, name);
     ASSERT_TRUE(log_.Add(&r, false));
   }
-  const CConnectionInfo idle = Record(1047735909, "leer", 0, 0);
+  const CConnectionInfo idle = MakeRecord(1047735909, "leer", 0, 0);
   ASSERT_TRUE(log_.Add(&idle, true));
   EXPECT_EQ(NamesIn(Stored(File("Ratmon.dat"))), (std::vector<std::string>{"eins", "zwei"}));
 }
@@ -189,7 +181,7 @@ TEST_F(VolumeLogTest, RecordsExpireAtLocalMidnightOnTheFirstElevenMonthsBack) {
     clock_.SetWallSeconds(c.now);
     ASSERT_TRUE(Open());
     WriteBytes(File("Ratmon.dat"),
-               EncodeRecords({Record(c.lastGone, "weg"), Record(c.firstKept, "bleibt")}));
+               EncodeRecords({MakeRecord(c.lastGone, "weg"), MakeRecord(c.firstKept, "bleibt")}));
     ASSERT_TRUE(log_.Add(nullptr, false));
     EXPECT_EQ(NamesIn(Stored(File("Ratmon.dat"))), std::vector<std::string>{"bleibt"});
     EXPECT_EQ(DayPage().find(">weg<"), std::string::npos);
@@ -200,7 +192,7 @@ TEST_F(VolumeLogTest, RecordsExpireAtLocalMidnightOnTheFirstElevenMonthsBack) {
 
 TEST_F(VolumeLogTest, ClearRemovesEverything) {
   ASSERT_TRUE(Open());
-  const CConnectionInfo r = Record(1047735909);
+  const CConnectionInfo r = MakeRecord(1047735909);
   ASSERT_TRUE(log_.Add(&r, false));
   WriteBytes(File("Frame.htm"), "old");
   log_.Clear();
@@ -230,7 +222,7 @@ TEST_F(VolumeLogTest, ReadPagesInItsOrderAndStopsAtTheFirstMissingPage) {
 
 TEST_F(VolumeLogTest, NamesCannotBreakThePage) {
   ASSERT_TRUE(Open());
-  const CConnectionInfo r = Record(1047735909, "</td><script>alert(1)</script>&");
+  const CConnectionInfo r = MakeRecord(1047735909, "</td><script>alert(1)</script>&");
   ASSERT_TRUE(log_.Add(&r, false));
   const std::string day = DayPage();
   EXPECT_EQ(day.find("<script>"), std::string::npos);
@@ -239,9 +231,9 @@ TEST_F(VolumeLogTest, NamesCannotBreakThePage) {
 
 TEST_F(VolumeLogTest, DamagedDataFileIsKeptCopiedAsideAndReported) {
   ASSERT_TRUE(Open());
-  const std::string damaged = EncodeRecords({Record(1047735909), Record(1047735909)}).substr(0, 50);
+  const std::string damaged = EncodeRecords({MakeRecord(1047735909), MakeRecord(1047735909)}).substr(0, 50);
   WriteBytes(File("Ratmon.dat"), damaged);
-  const CConnectionInfo r = Record(1047735909);
+  const CConnectionInfo r = MakeRecord(1047735909);
   EXPECT_FALSE(log_.Add(&r, false));
   EXPECT_EQ(log_.ErrorText(), File("Ratmon.dat").string() + " hat ein falsches Format.");
   EXPECT_EQ(ReadBytes(File("Ratmon.dat")), damaged);
@@ -255,7 +247,7 @@ TEST_F(VolumeLogTest, DamagedDataFileIsKeptCopiedAsideAndReported) {
 TEST_F(VolumeLogTest, UnreadableDataFileIsNotAnEmptyLog) {
   ASSERT_TRUE(Open());
   fs::create_directory(File("Ratmon.dat"));
-  const CConnectionInfo r = Record(1047735909);
+  const CConnectionInfo r = MakeRecord(1047735909);
   EXPECT_FALSE(log_.Add(&r, false));
   EXPECT_EQ(log_.ErrorText(), File("Ratmon.dat").string() + " enthält eine ungültige Pfadangabe.");
   EXPECT_TRUE(fs::is_directory(File("Ratmon.dat")));
@@ -263,7 +255,7 @@ TEST_F(VolumeLogTest, UnreadableDataFileIsNotAnEmptyLog) {
 
 TEST_F(VolumeLogTest, WideNamesAreStoredBackInTheCodePage) {
   ASSERT_TRUE(Open());
-  WriteBytes(File("Ratmon.dat"), EncodeRecords({Record(1047735909)}).substr(0, 34) +
+  WriteBytes(File("Ratmon.dat"), EncodeRecords({MakeRecord(1047735909)}).substr(0, 34) +
                                      "\xFF\xFE\xFF\x02\xE4\x00\x41\x01"s);
   ASSERT_TRUE(log_.Add(nullptr, false));
   EXPECT_NE(DayPage().find(">ä?<"), std::string::npos);
@@ -280,8 +272,8 @@ class MigrationTest : public VolumeLogTest {
 TEST_F(MigrationTest, OldRecordsComeFirstInFileOrderOnce) {
   fs::create_directories(dir_);
   const std::int64_t t = 1047735909;
-  WriteBytes(File("Ratmon.dat"), EncodeRecords({Record(t + 2, "B"), Record(t + 3, "C")}));
-  const std::string oldBytes = EncodeRecords({Record(t, "A1"), Record(t + 1, "A2"), Record(t + 2, "B")});
+  WriteBytes(File("Ratmon.dat"), EncodeRecords({MakeRecord(t + 2, "B"), MakeRecord(t + 3, "C")}));
+  const std::string oldBytes = EncodeRecords({MakeRecord(t, "A1"), MakeRecord(t + 1, "A2"), MakeRecord(t + 2, "B")});
   WriteBytes(OldFile(), oldBytes);
 
   ASSERT_TRUE(Open(old_)) << log_.ErrorText();
@@ -295,10 +287,10 @@ TEST_F(MigrationTest, OldRecordsComeFirstInFileOrderOnce) {
 
 TEST_F(MigrationTest, AnInterruptedMergeIsNotTakenTwice) {
   const std::int64_t t = 1047735909;
-  const std::string oldBytes = EncodeRecords({Record(t, "A1"), Record(t + 1, "A2")});
+  const std::string oldBytes = EncodeRecords({MakeRecord(t, "A1"), MakeRecord(t + 1, "A2")});
   fs::create_directories(dir_);
   // Saved, but the old file was not renamed yet.
-  WriteBytes(File("Ratmon.dat"), EncodeRecords({Record(t, "A1"), Record(t + 1, "A2"), Record(t + 5, "C")}));
+  WriteBytes(File("Ratmon.dat"), EncodeRecords({MakeRecord(t, "A1"), MakeRecord(t + 1, "A2"), MakeRecord(t + 5, "C")}));
   WriteBytes(OldFile(), oldBytes);
   ASSERT_TRUE(Open(old_));
   EXPECT_EQ(NamesIn(Stored(File("Ratmon.dat"))), (std::vector<std::string>{"A1", "A2", "C"}));
