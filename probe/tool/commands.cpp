@@ -23,6 +23,7 @@ namespace pp = wire::pppoe;
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr std::uint32_t kStandardMru = 1492;
+constexpr int kDiscoveryAttempts = 3;  // a concentrator may miss one PADI
 
 std::string MacText(const std::uint8_t* mac) {
   char text[18];
@@ -246,8 +247,11 @@ int Login(const LoginOptions& options) {
   int runResult = -1;
   const char* failure = OpenAdapter(options.interface, nullptr);
   if (!failure) {
-    record.code = 1;
-    int result = DSL2PADxTest(&record, pp::kPadi, service, nullptr);
+    int result = 0;
+    for (int attempt = 0; attempt < kDiscoveryAttempts && result == 0 && record.code != pp::kPado; ++attempt) {
+      record.code = 1;
+      result = DSL2PADxTest(&record, pp::kPadi, service, nullptr);
+    }
     if (result == 0 && record.code != pp::kPado) {
       Complain("lineprobe: Kein Zugangsrechner hat auf %s geantwortet.\n", options.interface);
       failure = "no-offer";

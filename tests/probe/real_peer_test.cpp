@@ -34,6 +34,17 @@ void TakeFrame(PadxRecord* record) {
   if (record->code == 0x07) offerNames.push_back(Text(record->acName));
 }
 
+// A PADI, repeated like the wizard repeats it when a first one finds no concentrator (a peer
+// that has only just started may miss it); true once an offer came.
+bool Discover(probe::ProbeLibrary& probe, PadxRecord& record, const char* service, std::uint32_t replies) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    record.code = replies;
+    if (probe.PadxTest(&record, 0x09, service, nullptr) != 0) return false;
+    if (record.code == 0x07) return true;
+  }
+  return false;
+}
+
 struct CommandResult {
   int status;
   std::string output;
@@ -85,9 +96,7 @@ TEST_F(RealPeer, OfferCarriesAcNameServicesAndCookie) {
   auto in = near.enter();
   auto probe = OpenProbe();
   PadxRecord record{};
-  record.code = 1;
-  ASSERT_EQ(probe->PadxTest(&record, 0x09, nullptr, nullptr), 0);
-  EXPECT_EQ(record.code, 0x07u);
+  ASSERT_TRUE(Discover(*probe, record, nullptr, 1));
   EXPECT_EQ(Text(record.acName), "RigAC");
   std::vector<std::string> services;
   for (const auto& slot : record.serviceNames)
@@ -139,8 +148,7 @@ TEST_F(RealPeer, UnknownServiceIsRefusedAndAnEndedSessionSendsPadt) {
   auto probe = OpenProbe();
 
   PadxRecord refused{};
-  ASSERT_EQ(probe->PadxTest(&refused, 0x09, nullptr, nullptr), 0);
-  ASSERT_EQ(refused.code, 0x07u);
+  ASSERT_TRUE(Discover(*probe, refused, nullptr, 0));
   ASSERT_EQ(probe->PadxTest(&refused, 0x19, "nosuch", nullptr), 0);
   EXPECT_EQ(refused.code, 0x65u);
   EXPECT_EQ(refused.sessionId, 0);
@@ -148,7 +156,7 @@ TEST_F(RealPeer, UnknownServiceIsRefusedAndAnEndedSessionSendsPadt) {
 
   // On the host a session's pppd ends at once, and the server ends the session with a PADT.
   PadxRecord session{};
-  ASSERT_EQ(probe->PadxTest(&session, 0x09, "internet", nullptr), 0);
+  ASSERT_TRUE(Discover(*probe, session, "internet", 0));
   ASSERT_EQ(probe->PadxTest(&session, 0x19, "internet", nullptr), 0);
   ASSERT_NE(session.sessionId, 0);
   PadxRecord later{};
@@ -168,21 +176,14 @@ TEST_F(RealPeer, DiscoverWithoutAnyConcentratorSaysSo) {
 
 // Full logins against pppd.
 
-struct Login {
-  int result;
-  PadxRecord record;
-};
-
-Login LogIn(probe::ProbeLibrary& probe, const char* user, const char* password, bool chap) {
-  Login login{-1, {}};
-  PadxRecord& record = login.record;
+// Discovery and PPP; the record stays in use by the library while the link is up.
+int LogIn(probe::ProbeLibrary& probe, PadxRecord& record, const char* user, const char* password, bool chap) {
+  record = PadxRecord{};
+  if (!Discover(probe, record, "internet", 1)) return -2;
   record.code = 1;
-  if (probe.PadxTest(&record, 0x09, "internet", nullptr) != 0) return login;
-  record.code = 1;
-  if (probe.PadxTest(&record, 0x19, "internet", nullptr) != 0 || record.sessionId == 0) return login;
+  if (probe.PadxTest(&record, 0x19, "internet", nullptr) != 0 || record.sessionId == 0) return -2;
   ConfigureLogin(probe, Record, user, password, !chap, chap);
-  login.result = probe.PppRunTest(&record);
-  return login;
+  return probe.PppRunTest(&record);
 }
 
 std::string Ip(const char* dotted) {
@@ -199,8 +200,8 @@ TEST_F(RealPeer, PapLoginGetsAddressAndDnsRejectsVjAndIpv6cpAndAnswersEchoes) {
                             "--dns", "10.64.0.53", "--lcp-echo", "1:3", "--pppd-option", "+ipv6"});
   auto in = near.enter();
   auto probe = OpenProbe();
-  auto login = LogIn(*probe, "alice", "secret", false);
-  ASSERT_EQ(login.result, 0);
+  PadxRecord record;
+  ASSERT_EQ(LogIn(*probe, record, "alice", "secret", false), 0);
   const auto all = Events();
   for (const Seen& expected : {Seen{3, 1, 0, Ip("10.64.0.2")}, Seen{3, 2, 0, Ip("10.64.0.1")},
                                Seen{3, 3, 0, Ip("10.64.0.53")}, Seen{3, 4, 0, Ip("10.64.0.53")},
@@ -213,7 +214,7 @@ TEST_F(RealPeer, PapLoginGetsAddressAndDnsRejectsVjAndIpv6cpAndAnswersEchoes) {
   // The link stays up: pppd's echo requests are answered.
   isp.waitConsole("rcvd \\[LCP EchoRep id=0x[0-9a-f]+");
   EXPECT_EQ(probe->PppDeinit(), 0);
-  EXPECT_EQ(probe->PadxTest(&login.record, 0xA7, nullptr, nullptr), 0);
+  EXPECT_EQ(probe->PadxTest(&record, 0xA7, nullptr, nullptr), 0);
   isp.waitConsole("(PADT|Connection terminated|Modem hangup)");
 }
 
@@ -222,7 +223,8 @@ TEST_F(RealPeer, WrongPapPasswordFailsWithThePeersMessage) {
   rig().pppPeer("isp", far, "eth0", {"--service", "internet", "--auth", "pap", "--account", "alice:secret"});
   auto in = near.enter();
   auto probe = OpenProbe();
-  EXPECT_EQ(LogIn(*probe, "alice", "wrong", false).result, -1);
+  PadxRecord record;
+  EXPECT_EQ(LogIn(*probe, record, "alice", "wrong", false), -1);
   EXPECT_TRUE(HasEvent(6, 6));
   EXPECT_TRUE(HasEvent(2, 5));
 }
@@ -232,16 +234,16 @@ TEST_F(RealPeer, ChapLoginGoodAndBad) {
   rig().pppPeer("isp", far, "eth0", {"--service", "internet", "--auth", "chap", "--account", "bob:chapsecret"});
   auto in = near.enter();
   auto probe = OpenProbe();
-  auto good = LogIn(*probe, "bob", "chapsecret", true);
-  EXPECT_EQ(good.result, 0);
+  PadxRecord record;
+  EXPECT_EQ(LogIn(*probe, record, "bob", "chapsecret", true), 0);
   EXPECT_TRUE(HasEvent(6, 8));
   const auto all = Events();
   EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const Seen& e) { return e.event == 7 && !e.text.empty(); }));
   probe->PppDeinit();
-  probe->PadxTest(&good.record, 0xA7, nullptr, nullptr);
+  probe->PadxTest(&record, 0xA7, nullptr, nullptr);
 
   ClearEvents();
-  EXPECT_EQ(LogIn(*probe, "bob", "wrong", true).result, -1);
+  EXPECT_EQ(LogIn(*probe, record, "bob", "wrong", true), -1);
   EXPECT_TRUE(HasEvent(6, 9));
   EXPECT_TRUE(HasEvent(2, 5));
 }
