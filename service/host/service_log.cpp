@@ -1,13 +1,18 @@
 #include "service/host/service_log.h"
 
 #include <syslog.h>
-#include <unistd.h>
-
 #include <cstdio>
+#include <cstdlib>
 
 namespace ratimo {
 
-ServiceLog::ServiceLog() : foreground_(isatty(STDERR_FILENO) == 1) {
+namespace {
+
+bool StartedByHand() { return !std::getenv("DBUS_STARTER_ADDRESS") && !std::getenv("INVOCATION_ID"); }
+
+}  // namespace
+
+ServiceLog::ServiceLog() : foreground_(StartedByHand()) {
   if (!foreground_) openlog("VRXService", LOG_PID, LOG_DAEMON);
 }
 

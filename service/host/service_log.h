@@ -1,5 +1,5 @@
-// The service's messages: on stderr when it runs in a terminal, to syslog (source
-// "VRXService") otherwise.
+// The service's messages: on stderr when started by hand, to syslog (source "VRXService")
+// when the bus or systemd started it.
 #pragma once
 #include <string>
 
@@ -7,7 +7,7 @@ namespace ratimo {
 
 class ServiceLog {
  public:
-  // Foreground when stderr is a terminal.
+  // Foreground unless the environment shows a bus activation or a systemd start.
   ServiceLog();
   ~ServiceLog();
   ServiceLog(const ServiceLog&) = delete;

@@ -85,7 +85,7 @@ int Run(int argc, char** argv, Registry& registry, ServiceLog& log) {
   LogindWatcher logind(
       bus, [&] { if (auto* o = factory.Existing()) o->EndSession(); },
       [&](bool sleeping) { if (auto* o = factory.Existing()) o->Sleep(sleeping); });
-  QuitSignals quitSignals;
+  QuitSignals quitSignals(bus);
   if (asService) {
     log.Info("Service started");
     sd_notify(0, "READY=1");

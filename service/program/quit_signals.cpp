@@ -19,7 +19,10 @@ void OnSignal(int) {
 
 }  // namespace
 
-QuitSignals::QuitSignals() {
+QuitSignals::QuitSignals(QDBusConnection bus) {
+  // A server without its bus is of no use to anyone.
+  bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"), QStringLiteral("org.freedesktop.DBus.Local"),
+              QStringLiteral("Disconnected"), this, SLOT(OnBusDisconnected()));
   if (pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) return;
   notifier_ = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, [] {
@@ -35,6 +38,8 @@ QuitSignals::QuitSignals() {
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
 }
+
+void QuitSignals::OnBusDisconnected() { QCoreApplication::quit(); }
 
 QuitSignals::~QuitSignals() {
   signal(SIGTERM, SIG_DFL);

@@ -1,5 +1,7 @@
-// SIGTERM (systemd stopping the service) and SIGINT end the event loop in an orderly way.
+// SIGTERM (systemd stopping the service), SIGINT and the loss of the bus end the event loop in
+// an orderly way.
 #pragma once
+#include <QDBusConnection>
 #include <QObject>
 
 class QSocketNotifier;
@@ -7,9 +9,14 @@ class QSocketNotifier;
 namespace ratimo {
 
 class QuitSignals final : public QObject {
+  Q_OBJECT
+
  public:
-  QuitSignals();
+  explicit QuitSignals(QDBusConnection bus);
   ~QuitSignals() override;
+
+ private slots:
+  void OnBusDisconnected();
 
  private:
   QSocketNotifier* notifier_ = nullptr;

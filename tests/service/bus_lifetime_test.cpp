@@ -1,0 +1,76 @@
+// How long the on-demand server lives: while clients hold it, and a little after the last left.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/service/bus_fixture.h"
+#include "tests/service/child_process.h"
+
+namespace ratimo::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Lifetime = ServiceBusTest;
+
+std::unique_ptr<ChildProcess> Client(const std::string& address) {
+  auto client = std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/python3", HOLD_CLIENT, address});
+  EXPECT_NE(client->WaitForLine("connected"), "");
+  return client;
+}
+
+TEST_F(Lifetime, OnDemandServerEndsAfterTheLastClientLeft) {
+  StartBus();
+  auto client = Client(address());
+  client->WriteLine("get_RxBitrate");
+  EXPECT_EQ(client->WaitForLine("get_RxBitrate"), "get_RxBitrate 0 1234");
+  const pid_t server = ServicePid();
+  ASSERT_GT(server, 0);
+  // Longer than the idle time: a client that holds its connection keeps the server.
+  std::this_thread::sleep_for(7s);
+  EXPECT_FALSE(ProcessGone(server));
+  const auto left = std::chrono::steady_clock::now();
+  client->CloseInput();
+  EXPECT_TRUE(WaitUntilGone(server));
+  const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - left);
+  RecordProperty("idle_exit_ms", std::to_string(after.count()));
+  // The next call starts a new server.
+  EXPECT_EQ(Call({"get_TxBitrate"}).out, "ii 0 567\n");
+  EXPECT_NE(ServicePid(), server);
+}
+
+TEST_F(Lifetime, TwoClientsAtOnceAndOneThatVanishes) {
+  StartBus();
+  auto first = Client(address());
+  auto second = Client(address());
+  for (int i = 0; i < 20; ++i) {
+    first->WriteLine("get_RxBitrate");
+    second->WriteLine("get_TxBitrate");
+  }
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(first->WaitForLine("get_RxBitrate"), "get_RxBitrate 0 1234");
+    EXPECT_EQ(second->WaitForLine("get_TxBitrate"), "get_TxBitrate 0 567");
+  }
+  const pid_t server = ServicePid();
+  // One client dies without a word; the other goes on with the same server.
+  first->Kill();
+  std::this_thread::sleep_for(7s);
+  second->WriteLine("get_mode");
+  EXPECT_EQ(second->WaitForLine("get_mode"), "get_mode 0 1");
+  EXPECT_EQ(ServicePid(), server);
+  second->Kill();
+  EXPECT_TRUE(WaitUntilGone(server));
+}
+
+TEST_F(Lifetime, ServiceModeStaysWithoutClientsAndStopsOnTerm) {
+  StartBus("-service");
+  EXPECT_EQ(Call({"Connect"}).out, "i 0\n");
+  const pid_t server = ServicePid();
+  std::this_thread::sleep_for(7s);
+  EXPECT_FALSE(ProcessGone(server));
+  kill(server, SIGTERM);
+  EXPECT_TRUE(WaitUntilGone(server));
+}
+
+}  // namespace
+}  // namespace ratimo::test

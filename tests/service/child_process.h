@@ -1,0 +1,40 @@
+// A program the test talks to while it runs: lines to its standard input, lines from its
+// standard output. It is killed when the object goes.
+#pragma once
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace ratimo::test {
+
+class ChildProcess {
+ public:
+  explicit ChildProcess(const std::vector<std::string>& argv);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  void WriteLine(const std::string& line);
+  // The next output line containing `text` (earlier lines are skipped); empty at end of output
+  // or when nothing came for a long while (a hang guard, not a timing check).
+  std::string WaitForLine(const std::string& text);
+  // Closes standard input: the child ends by itself.
+  void CloseInput();
+  // Ends it without a word, as a crashing client would.
+  void Kill();
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  std::string buffer_;
+};
+
+// Whether the process is gone (or a zombie).
+bool ProcessGone(pid_t pid);
+// Waits until the process is gone; false when it is still there after a long while.
+bool WaitUntilGone(pid_t pid);
+
+}  // namespace ratimo::test
