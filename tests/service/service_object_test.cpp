@@ -8,6 +8,7 @@
 #include "platform/fake/virtual_time.h"
 #include "service/core/ratimo_factory.h"
 #include "service/core/service_object.h"
+#include "service/host/bus_interface.h"
 #include "tests/service/service_test_support.h"
 
 namespace ratimo {
@@ -372,6 +373,22 @@ TEST_F(ServiceObjectTest, DslOptimizedSwitchesTheOptimisation) {
   EXPECT_EQ(object_->put_DslOptimized(VARIANT_FALSE), S_OK);
   EXPECT_EQ(object_->get_DslOptimized(&optimized), S_OK);
   EXPECT_EQ(optimized, VARIANT_FALSE);
+}
+
+TEST_F(ServiceObjectTest, DispatchTableRepliesMatchTheirSignatures) {
+  ASSERT_EQ(Construct(), S_OK);
+  for (const auto& entry : RatimoDispatchTable()) {
+    std::vector<DispValue> out;
+    const HRESULT hr = entry.invoke(*object_, EmptyValues(entry.inSignature), out);
+    EXPECT_TRUE(Succeeded(hr)) << entry.name;
+    std::string shape;
+    for (const auto& value : out) shape += SignatureOf(value);
+    EXPECT_EQ(shape, entry.outSignature) << entry.name;
+    // Missing arguments are refused, not read past.
+    if (!entry.inSignature.empty()) {
+      EXPECT_EQ(entry.invoke(*object_, {}, out), E_INVALIDARG) << entry.name;
+    }
+  }
 }
 
 }  // namespace
