@@ -1,4 +1,5 @@
 // libFuzzer: any received frame through the PPPoE view, the tag walk and the record's slots.
+// Run with -use_value_profile=1: the ethertype and length checks are hard to guess otherwise.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
