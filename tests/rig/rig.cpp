@@ -118,6 +118,17 @@ PppPeer Rig::pppPeer(const std::string& name, const Netns& ns, const std::string
   return PppPeer(*this, name);
 }
 
+GuestRun Rig::pppClient(const std::string& name, const Netns& ns, const std::string& ifname,
+                        const Options& options, const Options& program) {
+  Options args = concat(concat({"ppp-client", name, ns.name(), ifname}, options), {"--"});
+  const std::string status = call(concat(args, program));
+  GuestRun run;
+  run.status = std::stoi(status);
+  run.folder = folder_ / name;
+  run.console = readFile(folder_ / "log" / (name + ".log"));
+  return run;
+}
+
 void Rig::dnsHttp(const std::string& name, const Netns& ns, const std::string& addr,
                   const std::filesystem::path& docroot, const Options& hosts) {
   call(concat({"dns-http", name, ns.name(), addr, docroot.string()}, hosts));

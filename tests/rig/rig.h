@@ -72,6 +72,14 @@ class PppPeer {
   std::string name_;
 };
 
+// A program that ran inside the dial-up client guest.
+struct GuestRun {
+  int status = -1;                 // the program's exit status
+  std::filesystem::path folder;    // <run>/<name>: the guest's writable folder, the program's
+                                   // working directory
+  std::string console;             // the guest's console: the program's and pppd's output
+};
+
 // An X desktop (Xvfb, openbox, trayer).
 class Desktop {
  public:
@@ -117,6 +125,11 @@ class Rig {
   // The user-mode-linux concentrator with pppd, dnsmasq and lighttpd (options in README).
   PppPeer pppPeer(const std::string& name, const Netns& ns, const std::string& ifname,
                   const Options& options);
+  // The user-mode-linux dial-up client: boots a guest on ifname of ns and runs `program`
+  // (absolute path and arguments) in it as root; returns once the program has ended and the
+  // guest is off. The program dials with `pppd call rig ...` (options in README).
+  GuestRun pppClient(const std::string& name, const Netns& ns, const std::string& ifname,
+                     const Options& options, const Options& program);
   // dnsmasq and lighttpd on addr in ns; hosts are NAME=IP.
   void dnsHttp(const std::string& name, const Netns& ns, const std::string& addr,
                const std::filesystem::path& docroot, const Options& hosts);

@@ -113,3 +113,79 @@ rig_ppp_peer_stop() {
   done
   rig_stop "$1"
 }
+
+# Dial-up client: a second user-mode-linux guest (kernel PPPoE) that runs a program of the test.
+RIG_UML_CLIENT_MODULES=(pppoe)
+
+# rig_quote WORD...: the words quoted for bash, nothing for none.
+rig_quote() {
+  (($# == 0)) || printf '%q ' "$@"
+}
+
+# rig_ppp_client NAME NETNS IF [options] -- PROGRAM [ARGS...]: boots a client guest on IF of
+# NETNS, runs PROGRAM in it and returns its exit status once it ended and the guest is off.
+#   --account USER:PASSWORD (repeatable; pap-secrets and chap-secrets of the guest)
+#   --pppd-option OPTION (repeatable; added to the peer file)
+#   --env NAME=VALUE (repeatable; the program's environment) --timeout SECONDS (default 50)
+# In the guest the program dials with `pppd call rig [options]`: the peer "rig" has kernel
+# PPPoE on vec0 (plugin pppoe.so), noauth, noipdefault, debug, the log on the console. It
+# runs as root in <run>/NAME (writable, the host sees it there; RIG_OUT names it) with
+# /run and /etc/ppp on tmpfs (TMPDIR=/run); everything else is the host's, read-only. Its output and
+# pppd's log are the console, <run>/log/NAME.log.
+rig_ppp_client() {
+  rig_need_run
+  rig_need linux.uml user-mode-linux
+  rig_need pppd ppp
+  local name=$1 ns ifname=$3
+  ns=$(rig_ns "$2")
+  shift 3
+  local dir=$RIG_RUN/$name
+  mkdir -p "$dir/uml" "$dir/tmp"
+  local accounts=() extra=() environment=() timeout=50
+  while (($#)) && [[ $1 != -- ]]; do
+    case $1 in
+      --account) accounts+=("$2") ;;
+      --pppd-option) extra+=("$2") ;;
+      --env) environment+=("$2") ;;
+      --timeout) timeout=$2 ;;
+      *) rig_fail "rig_ppp_client: unknown option $1" ;;
+    esac
+    shift 2
+  done
+  [[ ${1:-} == -- && $# -ge 2 ]] || rig_fail "rig_ppp_client: -- PROGRAM [ARGS...] missing"
+  shift
+  local options=("plugin pppoe.so" "nic-vec0" noauth noipdefault debug "logfile /dev/console"
+    "${extra[@]}")
+  local secrets=() account
+  for account in "${accounts[@]}"; do
+    secrets+=("\"${account%%:*}\" * \"${account#*:}\" *")
+  done
+  {
+    echo "RIG_OUT=$(printf '%q' "$dir")"
+    echo "RIG_IF=vec0"
+    echo "RIG_MODULES=($(rig_uml_module_paths "${RIG_UML_CLIENT_MODULES[@]}"))"
+    echo "RIG_PPPD_OPTIONS=($(printf '%q ' "${options[@]}"))"
+    echo "RIG_SECRETS=($(rig_quote "${secrets[@]}"))"
+    echo "RIG_ENV=($(rig_quote "${environment[@]}"))"
+    echo "RIG_PROGRAM=($(rig_quote "$@"))"
+  } >"$dir/guest.conf"
+  local log=$RIG_RUN/log/$name.log
+  rig_spawn "$name" "$ns" env TMPDIR="$dir/tmp" linux.uml mem=256M \
+    rootfstype=hostfs ro init="$RIG_HOME/uml/client.sh" rig_conf="$dir/guest.conf" \
+    "vec0:transport=raw,ifname=$ifname" uml_dir="$dir/uml" umid="$name" \
+    con0=fd:0,fd:1 con=null ssl=null
+  rig_wait_line "$name" "$log" 'rig-guest: (EXIT [0-9]+|FAILED)' "$timeout"
+  if grep -q 'rig-guest: FAILED' "$log"; then
+    rig_fail "guest $name: $(grep -m1 'rig-guest: FAILED' "$log")"
+  fi
+  local status
+  status=$(grep -m1 -oE 'rig-guest: EXIT [0-9]+' "$log")
+  # The guest powers off by itself right after; the group is killed if it lingers.
+  local i
+  for ((i = 0; i < 100; i++)); do
+    rig_alive "$name" || break
+    sleep 0.05
+  done
+  rig_stop "$name"
+  echo "${status##* }"
+}
