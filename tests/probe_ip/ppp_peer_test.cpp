@@ -1,0 +1,146 @@
+// The whole probe path: PPPoE and PPP to pppd in the user-mode-linux concentrator, then the
+// probe's own TCP/IP on the session, resolving a name at the guest's dnsmasq, fetching a page
+// with its pictures from the guest's lighttpd and posting a report. Needs root.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/clock.h"
+#include "platform/rawether/raw_link.h"
+#include "probe/api/probe_library.h"
+#include "probe/http/http_client.h"
+#include "probe/ip/dns_lookup.h"
+#include "tests/probe/event_log.h"
+#include "tests/probe/login_config.h"
+#include "tests/probe_ip/packets.h"
+#include "tests/rig/rig_fixture.h"
+
+namespace ratimo::test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace status = probe::http::status;
+
+// The stack's datagrams go out as PPP protocol 0x0021 in the session.
+class SessionSender final : public probe::IpSessionSender {
+ public:
+  explicit SessionSender(probe::PppEngine& engine) : engine_(engine) {}
+  int SendDatagram(std::span<const std::uint8_t> datagram) override { return engine_.SendIp(datagram); }
+
+ private:
+  probe::PppEngine& engine_;
+};
+
+std::uint32_t Reported(int detail) {
+  for (const Seen& seen : Events())
+    if (seen.event == 3 && seen.detail == detail) {
+      std::uint32_t address;
+      std::memcpy(&address, seen.text.data(), 4);
+      return address;
+    }
+  return 0;
+}
+
+std::string Read(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class FinalStatus {
+ public:
+  probe::http::HttpClient::StatusCallback Callback() {
+    return [this](int value) {
+      if ((value & 0xFFFF) == status::kConnected || (value & 0xFFFF) == status::kProgress) return;
+      std::lock_guard lock(mutex_);
+      final_ = value;
+      changed_.notify_all();
+    };
+  }
+  std::optional<int> Wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(120), [&] { return final_.has_value(); });
+    return final_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::optional<int> final_;
+};
+
+using PppPeer = rig::RigTest;
+
+TEST_F(PppPeer, ResolveDownloadAndPostOverTheProbesOwnSession) {
+  const fs::path docroot = outputDir() / "www", download = outputDir() / "download";
+  fs::create_directories(docroot / "upload");
+  fs::create_directories(download);
+  std::ofstream(docroot / "index.htm") << "<html><img src=\"a.gif\"><img src=\"b.gif\"><img src=\"a.gif\"></html>";
+  std::ofstream(docroot / "a.gif") << "GIF89a first";
+  std::ofstream(docroot / "b.gif") << "GIF89a second";
+  std::ofstream(docroot / "upload" / "report.htm") << "angekommen";
+
+  auto near = rig().netns("near");
+  auto far = rig().netns("far");
+  rig().veth(near, "eth0", far, "eth0");
+  auto isp = rig().pppPeer("isp", far, "eth0",
+                           {"--service", "internet", "--auth", "pap", "--account", "alice:secret", "--host",
+                            "www.test=10.64.0.1", "--docroot", docroot.string()});
+  auto in = near.enter();
+  ClearEvents();
+  SystemClock clock;
+  probe::ProbeLibrary library(clock, rawether::OpenPacketLink, true);
+  char description[80];
+  ASSERT_EQ(library.CheckInit(nullptr, "eth0", description, sizeof description), 0);
+  PadxRecord record{};
+  for (int attempt = 0; attempt < 3 && record.code != 0x07; ++attempt) {
+    record.code = 1;
+    ASSERT_EQ(library.PadxTest(&record, 0x09, "internet", nullptr), 0);
+  }
+  ASSERT_EQ(record.code, 0x07u) << "no offer";
+  record.code = 1;
+  ASSERT_EQ(library.PadxTest(&record, 0x19, "internet", nullptr), 0);
+  ConfigureLogin(library, Record, "alice", "secret", true, false);
+  ASSERT_EQ(library.PppRunTest(&record), 0);
+
+  probe::IpStack stack;
+  SessionSender sender(library.Engine());
+  library.Engine().SetIpInput([&stack](std::span<const std::uint8_t> datagram) { stack.Input(datagram); });
+  ASSERT_EQ(stack.Init({Reported(1), 0xFFFFFFFF, Reported(2), Reported(3), Reported(4)}, sender), 1);
+
+  // The first datagrams can be lost while the guest's ppp0 comes up: ask again like a client.
+  std::optional<std::uint32_t> address;
+  for (int attempt = 0; attempt < 3 && !address; ++attempt) address = probe::DnsLookup(stack, "www.test");
+  EXPECT_EQ(address, probe::test::Address("10.64.0.1"));
+
+  {
+    probe::http::HttpClient client(stack);
+    FinalStatus page;
+    ASSERT_EQ(client.Download("http://www.test/index.htm", "LineProbe3", download, page.Callback()), 0);
+    EXPECT_EQ(page.Wait(), status::kDone);
+    for (const char* file : {"index.htm", "a.gif", "b.gif"}) EXPECT_EQ(Read(download / file), Read(docroot / file)) << file;
+
+    FinalStatus post;
+    ASSERT_EQ(client.Post("http://www.test/upload/report.htm", "code=K0000", "<report/>", "LineProbe3", download,
+                          post.Callback()),
+              0);
+    EXPECT_EQ(post.Wait(), status::kDone);
+    EXPECT_EQ(Read(download / "report.htm"), "angekommen");
+  }
+  const auto posts = isp.posts();
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].body, "code=K0000\r\n<report/>");
+
+  stack.Deinit();
+  library.Engine().SetIpInput(nullptr);
+  EXPECT_EQ(library.PppDeinit(), 0);
+  EXPECT_EQ(library.PadxTest(&record, 0xA7, nullptr, nullptr), 0);
+  library.CheckDeInit();
+}
+
+}  // namespace
+}  // namespace ratimo::test
