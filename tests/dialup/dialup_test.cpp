@@ -1,0 +1,109 @@
+// Dial-up mode (mode 1) against a real pppd link. The host kernel has no PPP, so the rig boots
+// two user-mode-linux guests on the ends of a veth pair: the concentrator (pppoe-server,
+// pppd, lighttpd) and the client, which runs dialup_guest: the engine library in mode 1 while
+// pppd dials, downloads from the concentrator, hangs up, and then dials with a wrong password.
+// The guest writes what it saw; the judging happens here.
+#include <fstream>
+#include <random>
+
+#include "tests/dialup/facts.h"
+#include "tests/rig/rig_fixture.h"
+
+namespace ratimo::dialup {
+namespace {
+
+using Dialup = rig::RigTest;
+
+constexpr const char* kLinkname = "orveltest";
+constexpr const char* kPeer = "10.64.0.1";
+constexpr std::int64_t kDownloadBytes = 600 * 1024;
+// pppd's exit statuses: hung up by a signal, and the peer refused our login.
+constexpr std::int64_t kPppdUserRequest = 5;
+constexpr std::int64_t kPppdAuthRefused = 19;
+
+void WriteRandomFile(const std::filesystem::path& file, std::int64_t size) {
+  std::mt19937 random(4);
+  std::ofstream out(file, std::ios::binary);
+  for (std::int64_t i = 0; i < size; ++i) out.put(static_cast<char>(random()));
+}
+
+// The engine cannot see what flowed before its first reading of the link (the counter base,
+// taken at the first 550 ms sample after the connection was counted) nor after its last one.
+// The guest keeps both ends quiet except for a few probe datagrams at the start that make the
+// running record visible: so the record lies between the link's counters from that moment
+// ("seen") and from the moment it came up ("up") to the last reading before hang-up ("end").
+void ExpectRecordMatchesLink(const Facts& facts, const char* direction) {
+  SCOPED_TRACE(direction);
+  const std::string d = direction;
+  const auto record = facts.Number("record_" + d);
+  const auto up = facts.Number("up_" + d);
+  const auto seen = facts.Number("seen_" + d);
+  const auto end = facts.Number("end_" + d);
+  ASSERT_TRUE(record && up && seen && end);
+  EXPECT_LE(*up, *seen);
+  EXPECT_LE(*seen, *end);
+  EXPECT_GE(*record, *end - *seen) << "bytes after the record became visible are missing";
+  EXPECT_LE(*record, *end - *up) << "the record counts more than the link carried";
+}
+
+TEST_F(Dialup, PppdLinkIsRecordedUnderItsLinknameWithItsCountersAndARefusedDialIsNot) {
+  const auto docroot = rig().folder() / "www";
+  std::filesystem::create_directories(docroot);
+  WriteRandomFile(docroot / "download.bin", kDownloadBytes);
+  auto near = rig().netns("near");
+  auto far = rig().netns("far");
+  rig().veth(near, "eth0", far, "eth0");
+  rig().pppPeer("isp", far, "eth0",
+                {"--auth", "pap", "--account", "alice:secret", "--docroot", docroot.string()});
+
+  const auto run = rig().pppClient(
+      "dial", near, "eth0", {"--account", "alice:secret", "--pppd-option", "noipv6"},
+      {DIALUP_GUEST, kLinkname, "alice", "wrong", kPeer, "/download.bin"});
+  // Kept beside the test's other outputs: the figures of the last run.
+  std::filesystem::copy_file(run.folder / "result.txt", outputDir() / "result.txt",
+                             std::filesystem::copy_options::overwrite_existing);
+  const auto facts = Facts::Read(run.folder / "result.txt");
+  ASSERT_EQ(run.status, 0) << facts.Text("error") << "\n" << run.console;
+  ASSERT_EQ(facts.Number("done"), 1);
+
+  // The engine in dial-up mode, set up against the guest's kernel PPP.
+  EXPECT_EQ(facts.Number("init_result"), 0) << facts.Text("init_text");
+  EXPECT_EQ(facts.Number("running"), 1);
+
+  // The connection: counted by the watcher, named by pppd's link name, stored on hang-up.
+  EXPECT_EQ(facts.Text("link_interface"), "ppp0");
+  EXPECT_EQ(facts.Number("preview_named"), 1);
+  EXPECT_EQ(facts.Number("records_before_hangup"), 0);
+  EXPECT_EQ(facts.Number("records_after_hangup"), 1);
+  EXPECT_EQ(facts.Text("record_name"), kLinkname);
+  EXPECT_EQ(facts.Text("watcher_reports"), "0,1,0");
+  EXPECT_EQ(facts.Number("pppd_status"), kPppdUserRequest);
+  const auto began = facts.Number("dial_began"), ended = facts.Number("dial_ended");
+  const auto start = facts.Number("record_start"), duration = facts.Number("record_duration");
+  ASSERT_TRUE(began && ended && start && duration);
+  EXPECT_GE(*start, *began);
+  EXPECT_GE(*duration, 0);
+  EXPECT_LE(*start + *duration, *ended);
+
+  // Its bytes: the link's own counters, with the download inside.
+  EXPECT_NE(facts.Text("http_status").find(" 200 "), std::string::npos) << facts.Text("http_error");
+  EXPECT_EQ(facts.Number("http_body_bytes"), kDownloadBytes);
+  EXPECT_EQ(facts.Number("rates_settled"), 1);
+  EXPECT_GT(facts.Number("max_rx_rate").value_or(0), 0);
+  EXPECT_GT(facts.Number("record_rx").value_or(0), kDownloadBytes);
+  ExpectRecordMatchesLink(facts, "rx");
+  ExpectRecordMatchesLink(facts, "tx");
+
+  // A dial the concentrator refuses: the PPP link existed but never came up, so the watcher
+  // reports -1 (what the service turns into its dial error) and the engine stores nothing.
+  EXPECT_EQ(facts.Number("refused_pppd_status"), kPppdAuthRefused);
+  EXPECT_EQ(facts.Text("refused_interface"), "ppp0");
+  EXPECT_EQ(facts.Text("refused_watcher_reports"), "-1");
+  EXPECT_EQ(facts.Number("refused_max_rate"), 0);
+  EXPECT_EQ(facts.Number("records_after_refused"), 1);
+
+  EXPECT_EQ(facts.Number("can_unload"), 1);
+}
+
+}  // namespace
+}  // namespace ratimo::dialup

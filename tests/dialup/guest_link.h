@@ -1,0 +1,30 @@
+// The guest's view of a pppd link, read the way an administrator would, independent of the
+// engine: pppd's pid file, the kernel's interface flags and counters in sysfs.
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ratimo::dialup {
+
+struct ByteCounters {
+  std::uint64_t rx = 0;
+  std::uint64_t tx = 0;
+};
+
+// The interface's byte counters, or nullopt when it is not there.
+std::optional<ByteCounters> ReadCounters(const std::string& ifname);
+// IFF_UP is set on the interface.
+bool LinkIsUp(const std::string& ifname);
+// The interface pppd wrote into /run/ppp-<linkname>.pid, "" before it did.
+std::string PppdInterface(const std::string& linkname);
+
+// Starts `pppd args...` (found in PATH) as a child of this process.
+pid_t StartPppd(const std::vector<std::string>& args);
+// The child's exit status once it has ended (128 + signal when killed), else nullopt.
+std::optional<int> EndedChild(pid_t pid);
+
+}  // namespace ratimo::dialup
