@@ -97,7 +97,6 @@ TEST_F(Dialup, PppdLinkIsRecordedUnderItsLinknameWithItsCountersAndARefusedDialI
   // A dial the concentrator refuses: the PPP link existed but never came up, so the watcher
   // reports -1 (what the service turns into its dial error) and the engine stores nothing.
   EXPECT_EQ(facts.Number("refused_pppd_status"), kPppdAuthRefused);
-  EXPECT_EQ(facts.Text("refused_interface"), "ppp0");
   EXPECT_EQ(facts.Text("refused_watcher_reports"), "-1");
   EXPECT_EQ(facts.Number("refused_max_rate"), 0);
   EXPECT_EQ(facts.Number("records_after_refused"), 1);

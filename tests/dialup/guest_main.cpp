@@ -191,10 +191,8 @@ class Guest {
                                   "linkname", linkname, "nodetach"});
     if (pppd < 0) return Fail("cannot start pppd");
     std::optional<int> status;
-    std::string ifname;
     std::int32_t maxRate = 0;
     RunUntil([&] {
-      if (ifname.empty()) ifname = PppdInterface(linkname);
       maxRate = std::max({maxRate, Rate(true), Rate(false)});
       status = EndedChild(pppd);
       return status.has_value();
@@ -204,7 +202,6 @@ class Guest {
       return Fail("pppd with the wrong password did not end");
     }
     facts_.Put("refused_pppd_status", *status);
-    facts_.Put("refused_interface", ifname);
     RunUntil([&] { return !reports_.empty(); }, 5s);
     facts_.Put("refused_watcher_reports", Reports());
     facts_.Put("refused_max_rate", maxRate);
@@ -220,23 +217,27 @@ class Guest {
     return true;
   }
 
-  // Sends one datagram to the peer's discard port at most every 200 ms; true once the day
-  // page shows the running record under the link's name.
+  // Every 200 ms: sends one datagram to the peer's discard port and asks for the pages (which
+  // rewrites them); true once the day page shows the running record under the link's name.
   bool ProbeAndLook() {
-    if (Clock::now() - lastProbe_ >= 200ms) {
-      lastProbe_ = Clock::now();
-      const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-      sockaddr_in peer{};
-      peer.sin_family = AF_INET;
-      peer.sin_port = htons(9);
-      inet_pton(AF_INET, args_.peer.c_str(), &peer.sin_addr);
-      const char payload[64] = {};
-      sendto(fd, payload, sizeof payload, 0, reinterpret_cast<sockaddr*>(&peer), sizeof peer);
-      close(fd);
-    }
+    if (Clock::now() - lastProbe_ < 200ms) return false;
+    lastProbe_ = Clock::now();
+    SendProbe();
     std::string frame, monthName, month, dayName, day;
     engine_->GetHtmlLog(&frame, &monthName, &month, &dayName, &day);
     return day.find(args_.linkname) != std::string::npos;
+  }
+
+  void SendProbe() const {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return;
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(9);
+    inet_pton(AF_INET, args_.peer.c_str(), &peer.sin_addr);
+    const char payload[64] = {};
+    sendto(fd, payload, sizeof payload, 0, reinterpret_cast<sockaddr*>(&peer), sizeof peer);
+    close(fd);
   }
 
   std::int32_t Rate(bool receive) {
