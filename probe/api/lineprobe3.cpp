@@ -5,13 +5,6 @@
 
 using ratimo::probe::ProbeLibrary;
 
-namespace {
-// Results of the IP test calls while the probe has no TCP/IP stack over the PPP link.
-constexpr int kTimerThreadNotStarted = 0;
-constexpr int kBadUrl = 87;
-constexpr int kNotStarted = 14;
-}  // namespace
-
 extern "C" {
 
 int DSL2CheckInit(DiscoveryCallback callback, const char* adapter, char* description, uint32_t size) {
@@ -29,18 +22,22 @@ int PPPConfig(const PppConfigRequest* request) { return ProbeLibrary::Instance()
 int PPPRunTest(PadxRecord* record) { return ProbeLibrary::Instance().PppRunTest(record); }
 int PPPDeinit(void) { return ProbeLibrary::Instance().PppDeinit(); }
 
-int init_ip(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return kTimerThreadNotStarted; }
-int deinit_ip(void) { return 0; }
-
-int download_url(const char* url, HttpStatusCallback, intptr_t) {
-  return (!url || !*url) ? kBadUrl : kNotStarted;
+int init_ip(uint32_t address, uint32_t netmask, uint32_t gateway, uint32_t primaryDns, uint32_t secondaryDns) {
+  return ProbeLibrary::Instance().InitIp({address, netmask, gateway, primaryDns, secondaryDns});
 }
 
-int post_testreport(const char* url, const char*, const char* xmlBody, HttpStatusCallback, intptr_t) {
-  return (!url || !*url || !xmlBody) ? kBadUrl : kNotStarted;
+int deinit_ip(void) { return ProbeLibrary::Instance().DeinitIp(); }
+
+int download_url(const char* url, HttpStatusCallback callback, intptr_t context) {
+  return ProbeLibrary::Instance().DownloadUrl(url, callback, context);
 }
 
-void http_abort(void) {}
+int post_testreport(const char* url, const char* prefixLine, const char* xmlBody, HttpStatusCallback callback,
+                    intptr_t context) {
+  return ProbeLibrary::Instance().PostTestReport(url, prefixLine, xmlBody, callback, context);
+}
+
+void http_abort(void) { ProbeLibrary::Instance().HttpAbort(); }
 
 int http_set_user_agent(const char* agent) { return ProbeLibrary::Instance().SetUserAgent(agent); }
 

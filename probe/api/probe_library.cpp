@@ -7,15 +7,26 @@ namespace ratimo::probe {
 namespace {
 constexpr std::size_t kAdapterNameLimit = 259;
 constexpr std::size_t kMaxUserAgent = 255;
+
+// The caller's callback with its context; status values as the client reports them.
+http::HttpClient::StatusCallback Forward(HttpStatusCallback callback, std::intptr_t context) {
+  return [callback, context](int status) {
+    if (callback) callback(context, status);
+  };
+}
 }  // namespace
 
 ProbeLibrary::ProbeLibrary(const IClock& clock, rawether::LinkOpener opener, bool timerThread)
     : timers_(clock), opener_(std::move(opener)), pppoe_(timers_), engine_(timers_) {
   pppoe_.SetSessionSink(&engine_);
+  engine_.SetIpInput([this](std::span<const std::uint8_t> datagram) { ip_.Input(datagram); });
   if (timerThread) timers_.StartThread();
 }
 
 ProbeLibrary::~ProbeLibrary() {
+  // The stack first: its worker sends through the engine and the session.
+  ip_.Deinit();
+  engine_.SetIpInput(nullptr);
   pppoe_.Close();
   timers_.StopThread();
 }
@@ -51,6 +62,15 @@ int ProbeLibrary::PppRunTest(PadxRecord* record) {
   if (!record) return -1;
   pppoe_.SetCurrentRecord(record);
   return engine_.RunTest(pppoe_);
+}
+
+int ProbeLibrary::DownloadUrl(const char* url, HttpStatusCallback callback, std::intptr_t context) {
+  return http_.Download(url, UserAgent(), ".", Forward(callback, context));
+}
+
+int ProbeLibrary::PostTestReport(const char* url, const char* prefixLine, const char* xmlBody,
+                                 HttpStatusCallback callback, std::intptr_t context) {
+  return http_.Post(url, prefixLine, xmlBody, UserAgent(), ".", Forward(callback, context));
 }
 
 int ProbeLibrary::SetUserAgent(const char* agent) {

@@ -56,6 +56,10 @@ int HttpClient::Begin(const Url& url, DocumentName document, bool store, std::st
   if (directory < 0) return start::kNotStarted;
 
   IpStack::Guard guard(stack_);
+  if (!stack_.Running()) {  // before the stack was built or after it was taken down
+    close(directory);
+    return start::kNotStarted;
+  }
   auto* transfer = new (std::nothrow) Transfer(
       *this, Transfer::Setup{*address, url.port, url.host, url.directory, userAgent, std::move(document),
                              std::move(request), store, directory, std::move(callback)});

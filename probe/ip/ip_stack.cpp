@@ -57,6 +57,7 @@ bool IpStack::Guard::WaitUntil(std::chrono::steady_clock::time_point deadline,
 IpStack::~IpStack() { Deinit(); }
 
 int IpStack::Init(const Config& config, IpSessionSender& sender) {
+  if (OnWorker()) return 0;  // the worker cannot wait for its own end
   Deinit();
   InitLwipOnce();
   {
@@ -97,7 +98,7 @@ int IpStack::Deinit() {
     queue_.clear();
   }
   queueReady_.notify_all();
-  if (worker_.joinable()) worker_.join();
+  if (worker_.joinable() && !OnWorker()) worker_.join();
   Guard guard(*this);
   if (netifAdded_) {
     netif_remove(&netif_);

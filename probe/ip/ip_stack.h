@@ -53,10 +53,12 @@ class IpStack {
 
   // Builds the stack from nothing (a running one is torn down first): the interface with MTU
   // 1492 as the default route, the DNS servers, the worker thread. 1 started; 0 when the worker
-  // cannot start or another IpStack of this process owns lwIP.
+  // cannot start, another IpStack of this process owns lwIP, or the call comes from a status
+  // callback on the worker itself.
   int Init(const Config& config, IpSessionSender& sender);
   // Stops the worker, removes the interface (which aborts its connections) and forgets every
-  // connection of this run. Always 0.
+  // connection of this run. Always 0. From a callback on the worker the worker ends once the
+  // callback returns, and the next Init or Deinit collects it.
   int Deinit();
   bool Running() const { return running_; }
 
@@ -94,6 +96,7 @@ class IpStack {
   void Deliver(std::span<const std::uint8_t> datagram);
   void Worker();
   void ForgetConnections();
+  bool OnWorker() const { return worker_.get_id() == std::this_thread::get_id(); }
 
   struct netif netif_ {};
   bool netifAdded_ = false;
