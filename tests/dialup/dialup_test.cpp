@@ -47,6 +47,13 @@ void ExpectRecordMatchesLink(const Facts& facts, const char* direction) {
 }
 
 TEST_F(Dialup, PppdLinkIsRecordedUnderItsLinknameWithItsCountersAndARefusedDialIsNot) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The guest program and the engine library of this build carry AddressSanitizer, whose
+  // shadow memory must cover [0x7fff8000, 0x10007fff8000); a user-mode-linux process ends
+  // at 0x7fc0000000 and maps its libraries from 0x40000000, so the runtime aborts at start
+  // ("Shadow memory range interleaves with an existing memory mapping").
+  GTEST_SKIP() << "AddressSanitizer cannot run inside the user-mode-linux guest";
+#endif
   const auto docroot = rig().folder() / "www";
   std::filesystem::create_directories(docroot);
   WriteRandomFile(docroot / "download.bin", kDownloadBytes);
@@ -59,10 +66,11 @@ TEST_F(Dialup, PppdLinkIsRecordedUnderItsLinknameWithItsCountersAndARefusedDialI
   const auto run = rig().pppClient(
       "dial", near, "eth0", {"--account", "alice:secret", "--pppd-option", "noipv6"},
       {DIALUP_GUEST, kLinkname, "alice", "wrong", kPeer, "/download.bin"});
-  // Kept beside the test's other outputs: the figures of the last run.
-  std::filesystem::copy_file(run.folder / "result.txt", outputDir() / "result.txt",
-                             std::filesystem::copy_options::overwrite_existing);
   const auto facts = Facts::Read(run.folder / "result.txt");
+  // Kept beside the test's other outputs: the figures of the last run.
+  std::error_code noFacts;
+  std::filesystem::copy_file(run.folder / "result.txt", outputDir() / "result.txt",
+                             std::filesystem::copy_options::overwrite_existing, noFacts);
   ASSERT_EQ(run.status, 0) << facts.Text("error") << "\n" << run.console;
   ASSERT_EQ(facts.Number("done"), 1);
 
