@@ -1,31 +1,9 @@
 #!/bin/bash
-# PID 1 of the rig's user-mode-linux concentrator. The guest sees the host's files read-only;
-# rig_conf (from the kernel command line) names the settings the host wrote for this guest.
-# Every program start costs 0.1-0.2 s here, so this script starts few and uses builtins.
+# PID 1 of the rig's user-mode-linux concentrator (common start in guest.sh).
 # Ready when it prints RIG-READY; "halt" on the console ends the sessions and powers off.
-export PATH=/usr/sbin:/usr/bin:/sbin:/bin
-say() { echo "rig-guest: $*" >/dev/console; }
-die() { say "FAILED: $*"; echo o >/proc/sysrq-trigger; sleep 10; }
-
-mount -t proc proc /proc
-mountpoint -q /dev || mount -t devtmpfs dev /dev
-mkdir -p /dev/pts 2>/dev/null
-mount -t devpts -o ptmxmode=0666,newinstance devpts /dev/pts || die "devpts"
-mount -t tmpfs run /run
-mount -t tmpfs ppp /etc/ppp
-source "$rig_conf" || die "no settings at $rig_conf"
-# The peer's own folder is the only place it writes on the host.
-mount -t hostfs -o "$RIG_OUT" hostfs "$RIG_OUT" || die "cannot mount $RIG_OUT"
-export TMPDIR=/run
-
-for module in "${RIG_MODULES[@]}"; do
-  insmod "$module" || die "insmod $module"
-done
-[[ -c /dev/ppp ]] || mknod /dev/ppp c 108 0
-
-ip link set lo up
+source "${0%/*}/guest.sh"
+rig_guest_start
 ip addr add "$RIG_LOCAL/32" dev lo
-ip link set "$RIG_IF" up
 umask 077
 printf '%s\n' "${RIG_PPPD_OPTIONS[@]}" >/etc/ppp/rig-options
 : >/etc/ppp/rig-empty
