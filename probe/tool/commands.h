@@ -1,6 +1,8 @@
-// The two things `lineprobe` does, through the library's exported functions.
+// What `lineprobe` does, through the library's exported functions.
 #pragma once
 #include <string>
+
+#include "probe/tool/session.h"
 
 namespace ratimo::probe::tool {
 
@@ -11,16 +13,23 @@ struct DiscoverOptions {
   bool json = false;
 };
 
-struct LoginOptions {
-  std::string interface;
-  std::string user;
-  std::string password;
-  std::string service;
-  bool json = false;
-};
-
 // Exit status: 0 on success, 1 when the line did not answer as hoped or could not be used.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+
 int Discover(const DiscoverOptions& options);
 int Login(const LoginOptions& options);
+
+// A download or a report post over the probe's own TCP/IP on the logged-in session.
+struct TransferOptions {
+  LoginOptions login;
+  std::string url;
+  std::string folder = ".";  // where fetched documents and the post's answer go
+  std::string file;          // post: the report body
+  std::string prefix;        // post: the line before the body
+  bool havePrefix = false;
+};
+int Get(const TransferOptions& options);
+int Post(const TransferOptions& options);
 
 }  // namespace ratimo::probe::tool

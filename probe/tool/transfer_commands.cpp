@@ -1,0 +1,208 @@
+// lineprobe get and post: log in, build the probe's TCP/IP on the session with the addresses
+// IPCP reported, run one transfer and wait for its final status.
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sstream>
+
+#include "probe/http/status.h"
+#include "probe/tool/commands.h"
+#include "probe/tool/json.h"
+
+namespace ratimo::probe::tool {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace status = http::status;
+
+constexpr std::uint32_t kHostMask = 0xFFFFFFFF;
+constexpr std::uintmax_t kMaxReport = 16u << 20;  // the request is built in memory
+
+// Waits for the one final status of a transfer; the callback runs on the stack's thread.
+class FinalStatus {
+ public:
+  static void Callback(std::intptr_t context, int value) {
+    const int kind = value & 0xFFFF;
+    if (kind == status::kConnected || kind == status::kProgress) return;
+    auto* self = reinterpret_cast<FinalStatus*>(context);
+    std::lock_guard lock(self->mutex_);
+    if (!self->final_) self->final_ = value;
+    self->changed_.notify_all();
+  }
+  std::intptr_t Context() { return reinterpret_cast<std::intptr_t>(this); }
+  // The transfer's own idle limit guarantees an end.
+  int Wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return final_.has_value(); });
+    return *final_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::optional<int> final_;
+};
+
+// The folder's files and when each was last written, to tell which ones the transfer stored
+// (the library keeps every document flat in the folder).
+using Listing = std::map<std::string, fs::file_time_type>;
+
+Listing List(const fs::path& folder) {
+  Listing files;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code ignored;
+    if (it->is_regular_file(ignored)) files[it->path().filename().string()] = it->last_write_time(ignored);
+  }
+  return files;
+}
+
+struct Stored {
+  std::vector<std::string> files;
+  std::uintmax_t bytes = 0;
+};
+
+Stored Written(const fs::path& folder, const Listing& before) {
+  Stored stored;
+  for (const auto& [name, written] : List(folder)) {
+    const auto old = before.find(name);
+    if (old != before.end() && old->second == written) continue;
+    std::error_code error;
+    const auto size = fs::file_size(folder / name, error);
+    stored.files.push_back(name);
+    if (!error) stored.bytes += size;
+  }
+  return stored;
+}
+
+const char* StartFailure(int result, const std::string& url) {
+  switch (result) {
+    case http::start::kBadUrl:
+      Complain("lineprobe: Die Adresse \"%s\" ist nicht zu gebrauchen.\n", url);
+      return "bad-url";
+    case http::start::kNotResolved:
+      Complain("lineprobe: Der Rechnername in \"%s\" ließ sich nicht auflösen.\n", url);
+      return "not-resolved";
+    default:
+      Complain("lineprobe: Die Übertragung von \"%s\" ließ sich nicht starten.\n", url);
+      return "not-started";
+  }
+}
+
+const char* FinalFailure(int final, const std::string& url) {
+  switch (final) {
+    case status::kDone:
+      return nullptr;
+    case status::kTimedOut:
+      Complain("lineprobe: Zehn Sekunden lang kamen keine Daten von \"%s\".\n", url);
+      return "timed-out";
+    case status::kAborted:
+      Complain("lineprobe: Die Übertragung von \"%s\" wurde abgebrochen.\n", url);
+      return "aborted";
+    default:
+      Complain("lineprobe: \"%s\" wurde nicht vollständig mit 200 beantwortet, "
+               "oder die Verbindung brach ab.\n", url);
+      return "http-failed";
+  }
+}
+
+// Runs the login, then `start` over the probe's TCP/IP, waits for the final status and prints
+// the result. `start` returns download_url's or post_testreport's result.
+using Start = std::function<int(HttpStatusCallback, std::intptr_t)>;
+
+int Transfer(const TransferOptions& options, const Start& start) {
+  const fs::path folder = ".";  // the library stores into the current folder
+  const Listing before = List(folder);
+  std::optional<int> final;
+  const SessionOutcome outcome = RunSession(options.login, [&](const PppReport& report) -> const char* {
+    const auto* n = report.numbers;
+    if (init_ip(n[0], kHostMask, n[1], n[2], n[3]) != 1) {
+      Complain("lineprobe: Der TCP/IP-Stapel ließ sich nicht starten.%s\n", "");
+      return "ip-unavailable";
+    }
+    FinalStatus waiter;
+    const int started = start(&FinalStatus::Callback, waiter.Context());
+    if (started == http::start::kStarted) final = waiter.Wait();
+    deinit_ip();
+    return started != http::start::kStarted ? StartFailure(started, options.url) : FinalFailure(*final, options.url);
+  });
+  const Stored stored = final ? Written(folder, before) : Stored{};
+  if (options.login.json) {
+    JsonArray files;
+    for (const auto& name : stored.files) files.AddString(name);
+    JsonObject out;
+    out.String("result", outcome.failure ? outcome.failure : "ok");
+    if (final) out.Number("status", *final);
+    else out.Null("status");
+    out.Raw("files", files.Text()).Number("bytes", static_cast<long long>(stored.bytes));
+    std::printf("%s\n", out.Text().c_str());
+  } else {
+    for (const auto& name : stored.files) std::printf("%s\n", name.c_str());
+    std::printf("Ergebnis %s, Status %s, %zu Dateien, %ju Bytes\n", outcome.failure ? outcome.failure : "ok",
+                final ? std::to_string(*final).c_str() : "-", stored.files.size(), stored.bytes);
+  }
+  return outcome.failure ? kExitFailed : kExitOk;
+}
+
+// The report body as the library takes it: a text without NUL bytes.
+std::optional<std::string> ReadReport(const std::string& file) {
+  std::error_code error;
+  const auto size = fs::file_size(file, error);
+  if (error || size > kMaxReport) {
+    Complain(error ? "lineprobe: Die Datei \"%s\" ist nicht lesbar.\n"
+                   : "lineprobe: Die Datei \"%s\" ist größer als 16 MB.\n",
+             file);
+    return std::nullopt;
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in) {
+    Complain("lineprobe: Die Datei \"%s\" ist nicht lesbar.\n", file);
+    return std::nullopt;
+  }
+  std::string body = text.str();
+  if (body.find('\0') != std::string::npos) {
+    Complain("lineprobe: Die Datei \"%s\" enthält Nullbytes; der Bericht muss Text sein.\n", file);
+    return std::nullopt;
+  }
+  return body;
+}
+
+// A command that stopped before the line was used: the same output shape.
+int Refused(const TransferOptions& options, const char* failure) {
+  if (options.login.json)
+    std::printf("%s\n",
+                JsonObject().String("result", failure).Null("status").Raw("files", "[]").Number("bytes", 0).Text().c_str());
+  return kExitFailed;
+}
+
+}  // namespace
+
+int Get(const TransferOptions& options) {
+  if (chdir(options.folder.c_str()) != 0) {
+    Complain("lineprobe: Der Ordner \"%s\" ist nicht zu benutzen.\n", options.folder);
+    return Refused(options, "bad-folder");
+  }
+  return Transfer(options, [&](HttpStatusCallback callback, std::intptr_t context) {
+    return download_url(options.url.c_str(), callback, context);
+  });
+}
+
+int Post(const TransferOptions& options) {
+  const auto body = ReadReport(options.file);
+  if (!body) return Refused(options, "bad-file");
+  return Transfer(options, [&](HttpStatusCallback callback, std::intptr_t context) {
+    return post_testreport(options.url.c_str(), options.havePrefix ? options.prefix.c_str() : nullptr, body->c_str(),
+                           callback, context);
+  });
+}
+
+}  // namespace ratimo::probe::tool
