@@ -10,7 +10,8 @@ Facts Facts::Read(const std::filesystem::path& file) {
   std::string line;
   while (std::getline(in, line)) {
     const auto equals = line.find('=');
-    if (equals != std::string::npos) facts.values_[line.substr(0, equals)] = line.substr(equals + 1);
+    if (equals != std::string::npos)
+      facts.values_[line.substr(0, equals)] = line.substr(equals + 1);
   }
   return facts;
 }

@@ -14,7 +14,9 @@ class FactWriter {
  public:
   explicit FactWriter(const std::filesystem::path& file) : out_(file, std::ios::trunc) {}
   bool Ok() const { return static_cast<bool>(out_); }
-  void Put(const std::string& name, const std::string& value) { out_ << name << '=' << value << std::endl; }
+  void Put(const std::string& name, const std::string& value) {
+    out_ << name << '=' << value << std::endl;
+  }
   void Put(const std::string& name, std::int64_t value) { Put(name, std::to_string(value)); }
 
  private:

@@ -49,12 +49,13 @@ struct Arguments {
 
 class Guest {
  public:
-  Guest(Arguments args, FactWriter& facts) : args_(std::move(args)), facts_(facts), watcher_(ras_, loop_) {}
+  Guest(Arguments args, FactWriter& facts)
+      : args_(std::move(args)), facts_(facts), watcher_(ras_, loop_) {}
 
   // False when a step could not be done at all; `error` in the facts says which.
   bool Run() {
-    return LoadEngine() && StartMeasuring() && DialAndHangUp() && DialWithWrongPassword() &&
-           Finish();
+    return LoadEngine() && StartMeasuring() && Dial() && Download() && HangUp() &&
+           DialWithWrongPassword() && Finish();
   }
 
  private:
@@ -111,32 +112,39 @@ class Guest {
     return code == 0 || Fail("Init(1) failed: " + text);
   }
 
-  bool DialAndHangUp() {
+  // pppd with the right account (from the secrets) until its link is up and counted, and the
+  // engine shows the running record.
+  bool Dial() {
     facts_.Put("dial_began", std::time(nullptr));
-    const pid_t pppd = StartPppd({"call", "rig", "user", args_.user, "linkname", args_.linkname, "nodetach"});
-    if (pppd < 0) return Fail("cannot start pppd");
-    std::optional<int> status;
-    std::string ifname;
-    RunUntil([&] {
-      status = EndedChild(pppd);
-      ifname = PppdInterface(args_.linkname);
-      return status || (!ifname.empty() && LinkIsUp(ifname));
-    }, 30s);
-    if (status || ifname.empty() || !LinkIsUp(ifname)) {
-      if (!status) kill(pppd, SIGTERM);
+    pppd_ = StartPppd({"call", "rig", "user", args_.user, "linkname", args_.linkname, "nodetach"});
+    if (pppd_ < 0) return Fail("cannot start pppd");
+    RunUntil(
+        [&] {
+          pppdStatus_ = EndedChild(pppd_);
+          ifname_ = PppdInterface(args_.linkname);
+          return pppdStatus_ || (!ifname_.empty() && LinkIsUp(ifname_));
+        },
+        30s);
+    if (pppdStatus_ || ifname_.empty() || !LinkIsUp(ifname_)) {
+      if (!pppdStatus_) kill(pppd_, SIGTERM);
       return Fail("the link did not come up");
     }
-    facts_.Put("link_interface", ifname);
-    PutCounters("up", ifname);
+    facts_.Put("link_interface", ifname_);
+    PutCounters("up");
     if (!RunUntil([&] { return !reports_.empty() && reports_.back() == 1; }, 10s))
       return Fail("the dial-up watcher did not count the link");
 
     // Small datagrams until the engine shows the running record: from then on the engine has
     // taken its counter base, and everything after it is in the record.
-    if (!RunUntil([&] { return ProbeAndLook(); }, 10s)) return Fail("the running record never showed");
-    PutCounters("seen", ifname);
+    if (!RunUntil([&] { return ProbeAndLook(); }, 10s))
+      return Fail("the running record never showed");
+    PutCounters("seen");
     facts_.Put("preview_named", 1);
+    return true;
+  }
 
+  // A download from the concentrator's lighttpd, then quiet until the engine has sampled it.
+  bool Download() {
     std::atomic<bool> done{false};
     HttpResult http;
     std::thread download([&] {
@@ -161,15 +169,21 @@ class Guest {
     facts_.Put("rates_settled", settled ? 1 : 0);
     facts_.Put("max_rx_rate", maxRx);
     facts_.Put("max_tx_rate", maxTx);
-    PutCounters("end", ifname);
+    PutCounters("end");
     facts_.Put("records_before_hangup", StoredRecordCount());
+    return true;
+  }
 
-    kill(pppd, SIGTERM);
-    RunUntil([&] {
-      if (!status) status = EndedChild(pppd);
-      return status && StoredRecordCount() == 1;
-    }, 20s);
-    facts_.Put("pppd_status", status.value_or(-1));
+  // pppd ends on SIGTERM; the engine stores the finished record.
+  bool HangUp() {
+    kill(pppd_, SIGTERM);
+    RunUntil(
+        [&] {
+          if (!pppdStatus_) pppdStatus_ = EndedChild(pppd_);
+          return pppdStatus_ && StoredRecordCount() == 1;
+        },
+        20s);
+    facts_.Put("pppd_status", pppdStatus_.value_or(-1));
     facts_.Put("dial_ended", std::time(nullptr));
     facts_.Put("watcher_reports", Reports());
     const auto records = StoredRecords();
@@ -187,16 +201,18 @@ class Guest {
   bool DialWithWrongPassword() {
     reports_.clear();
     const std::string linkname = args_.linkname + "-refused";
-    const pid_t pppd = StartPppd({"call", "rig", "user", args_.user, "password", args_.wrongPassword,
-                                  "linkname", linkname, "nodetach"});
+    const pid_t pppd = StartPppd({"call", "rig", "user", args_.user, "password",
+                                  args_.wrongPassword, "linkname", linkname, "nodetach"});
     if (pppd < 0) return Fail("cannot start pppd");
     std::optional<int> status;
     std::int32_t maxRate = 0;
-    RunUntil([&] {
-      maxRate = std::max({maxRate, Rate(true), Rate(false)});
-      status = EndedChild(pppd);
-      return status.has_value();
-    }, 40s);
+    RunUntil(
+        [&] {
+          maxRate = std::max({maxRate, Rate(true), Rate(false)});
+          status = EndedChild(pppd);
+          return status.has_value();
+        },
+        40s);
     if (!status) {
       kill(pppd, SIGTERM);
       return Fail("pppd with the wrong password did not end");
@@ -212,7 +228,8 @@ class Guest {
   bool Finish() {
     watcher_.Stop();
     engine_.reset();
-    facts_.Put("can_unload", server_->Entry<decltype(DllCanUnloadNow)>("DllCanUnloadNow")() == S_OK ? 1 : 0);
+    facts_.Put("can_unload",
+               server_->Entry<decltype(DllCanUnloadNow)>("DllCanUnloadNow")() == S_OK ? 1 : 0);
     facts_.Put("done", 1);
     return true;
   }
@@ -242,13 +259,15 @@ class Guest {
 
   std::int32_t Rate(bool receive) {
     std::int32_t rate = 0;
-    if (receive) engine_->get_RxBitrate(&rate);
-    else engine_->get_TxBitrate(&rate);
+    if (receive)
+      engine_->get_RxBitrate(&rate);
+    else
+      engine_->get_TxBitrate(&rate);
     return rate;
   }
 
-  void PutCounters(const std::string& stage, const std::string& ifname) {
-    const auto counters = ReadCounters(ifname).value_or(ByteCounters{});
+  void PutCounters(const std::string& stage) {
+    const auto counters = ReadCounters(ifname_).value_or(ByteCounters{});
     facts_.Put(stage + "_rx", static_cast<std::int64_t>(counters.rx));
     facts_.Put(stage + "_tx", static_cast<std::int64_t>(counters.tx));
   }
@@ -268,7 +287,9 @@ class Guest {
     return {};
   }
 
-  std::int64_t StoredRecordCount() const { return static_cast<std::int64_t>(StoredRecords().size()); }
+  std::int64_t StoredRecordCount() const {
+    return static_cast<std::int64_t>(StoredRecords().size());
+  }
 
   Arguments args_;
   FactWriter& facts_;
@@ -280,6 +301,10 @@ class Guest {
   std::unique_ptr<InProcServer> server_;
   std::unique_ptr<IRatmon> engine_;
   Clock::time_point lastProbe_{};
+  // The dial with the right account.
+  pid_t pppd_ = -1;
+  std::optional<int> pppdStatus_;
+  std::string ifname_;
 };
 
 }  // namespace

@@ -32,7 +32,8 @@ HttpResult HttpGet(const std::string& ipv4, const std::string& path) {
     return result;
   }
   const std::string request = "GET " + path + " HTTP/1.0\r\nHost: " + ipv4 + "\r\n\r\n";
-  if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+  if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) !=
+      static_cast<ssize_t>(request.size())) {
     result.error = std::string("send: ") + strerror(errno);
     close(fd);
     return result;

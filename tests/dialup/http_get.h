@@ -6,9 +6,9 @@
 namespace ratimo::dialup {
 
 struct HttpResult {
-  std::string statusLine;     // "" when no answer came
+  std::string statusLine;  // "" when no answer came
   std::uint64_t bodyBytes = 0;
-  std::string error;          // "" on success
+  std::string error;  // "" on success
 };
 
 HttpResult HttpGet(const std::string& ipv4, const std::string& path);
