@@ -20,10 +20,10 @@ void ServiceBusTest::TearDown() {
   unsetenv("RATIMO_ROOT");
 }
 
-void ServiceBusTest::StartBus(const std::string& registerSwitch) {
+void ServiceBusTest::StartBus(const std::string& registerSwitch, const char* engineLibrary) {
   auto registered = Vrxsvc({registerSwitch});
   ASSERT_EQ(registered.status, 0) << registered.err;
-  void* engine = dlopen(FAKE_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  void* engine = dlopen(engineLibrary, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(engine, nullptr) << dlerror();
   auto registerEngine = reinterpret_cast<HRESULT (*)()>(dlsym(engine, "DllRegisterServer"));
   ASSERT_NE(registerEngine, nullptr);

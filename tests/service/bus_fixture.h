@@ -18,8 +18,9 @@ class ServiceBusTest : public rig::RigTest {
   void SetUp() override;
   void TearDown() override;
 
-  // Registers the service ("-regserver" or "-service") and the engine, then starts the bus.
-  void StartBus(const std::string& registerSwitch = "-regserver");
+  // Registers the service ("-regserver" or "-service") and the engine library, then starts
+  // the bus.
+  void StartBus(const std::string& registerSwitch = "-regserver", const char* engineLibrary = FAKE_ENGINE_LIBRARY);
 
   // `busctl call` of a member with its signature and arguments; the reply as busctl prints it.
   rig::ProcessResult Call(const std::vector<std::string>& memberAndArgs);
