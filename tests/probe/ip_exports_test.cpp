@@ -76,6 +76,13 @@ class StatusLog {
     self->seen_.push_back(status);
     self->changed_.notify_all();
   }
+  // A caller that takes the stack down from the callback itself, on the stack's own thread.
+  static void DeinitOnFinal(std::intptr_t context, int status) {
+    Callback(context, status);
+    if ((status & 0xFFFF) != kConnected && (status & 0xFFFF) != kProgress) {
+      EXPECT_EQ(deinit_ip(), 0);
+    }
+  }
   std::intptr_t Context() { return reinterpret_cast<std::intptr_t>(this); }
   // The first status that is neither "connected" nor progress.
   std::optional<int> Final() {
@@ -244,8 +251,8 @@ TEST_F(IpExports, WizardOrderFetchesThePageByNamePostsTheReportAndRefusesOutOfOr
   EXPECT_FALSE(fs::exists(download.path() / "nothing.htm"));
 
   StatusLog report;
-  ASSERT_EQ(post_testreport("http://www.test/upload/report.htm", "K0000", "<report>ü</report>", &StatusLog::Callback,
-                            report.Context()),
+  ASSERT_EQ(post_testreport("http://www.test/upload/report.htm", "K0000", "<report>ü</report>",
+                            &StatusLog::DeinitOnFinal, report.Context()),
             kStarted);
   EXPECT_EQ(report.Final(), kDone);
   EXPECT_EQ(Read(download.path() / "report.htm"), "angekommen");
@@ -253,6 +260,7 @@ TEST_F(IpExports, WizardOrderFetchesThePageByNamePostsTheReportAndRefusesOutOfOr
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(posts[0].body, "K0000\r\n<report>ü</report>");
 
+  // The callback took the stack down already; doing it again collects its thread.
   EXPECT_EQ(deinit_ip(), 0);
   EXPECT_EQ(deinit_ip(), 0);
   StatusLog late;
