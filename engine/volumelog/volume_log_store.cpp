@@ -9,7 +9,7 @@
 #include "engine/volumelog/expiry.h"
 #include "engine/volumelog/month_totals.h"
 #include "engine/volumelog/pages.h"
-#include "engine/volumelog/safe_file.h"
+#include "platform/atomic_file.h"
 
 namespace ratimo {
 namespace {

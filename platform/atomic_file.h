@@ -1,4 +1,4 @@
-// Whole-file reads and crash-safe replacement of files in the data folder: a file is
+// Whole-file reads and crash-safe replacement of files: a file is
 // either its old or its new content, never a mix, even when the machine stops mid-save.
 #pragma once
 #include <filesystem>
