@@ -1,10 +1,10 @@
 #include "service/host/registration.h"
 
 #include <filesystem>
-#include <tuple>
 #include <vector>
 
 #include "common/iratimo.h"
+#include "platform/registry/reg_script.h"
 #include "service/files/atomic_file.h"
 
 namespace ratimo {
@@ -15,18 +15,9 @@ using namespace service_ids;
 constexpr const char* kClassName = "Ratimo Class";
 constexpr const char* kExecutableEntry = "AppID\\VRXSvc.EXE";
 
-std::string Key(std::initializer_list<std::string_view> parts) {
-  std::string key;
-  for (auto part : parts) {
-    if (!key.empty()) key += '\\';
-    key += part;
-  }
-  return key;
-}
-
-const std::string kAppIdKey = Key({"AppID", kAppId});
-const std::string kClsidKey = Key({"CLSID", kClsid});
-const std::string kTypeLibKey = Key({"TypeLib", kTypeLib});
+const std::string kAppIdKey = JoinKey({"AppID", kAppId});
+const std::string kClsidKey = JoinKey({"CLSID", kClsid});
+const std::string kTypeLibKey = JoinKey({"TypeLib", kTypeLib});
 
 RegStatus Tolerant(RegStatus status) { return status == REG_NOT_FOUND ? REG_OK : status; }
 
@@ -58,35 +49,35 @@ HRESULT RegisterServer(Registry& registry, const ServerFiles& files, UnitManager
   const std::string folder = std::filesystem::path(executable).parent_path().string();
   RegStatus status = registry.Transact(RegRoot::HKCR, [&](RegWriter& w) -> RegStatus {
     if (RegStatus s = Tolerant(w.DeleteValue(RegRoot::HKCR, kAppIdKey, "LocalService")); s != REG_OK) return s;
-    if (RegStatus s = Tolerant(w.DeleteKey(RegRoot::HKCR, kClsidKey)); s != REG_OK) return s;
-    std::vector<std::tuple<std::string, std::string, std::string>> entries = {
+    const std::string classKey[] = {kClsidKey};
+    if (RegStatus s = DeleteKeys(w, RegRoot::HKCR, classKey); s != REG_OK) return s;
+    std::vector<RegSzEntry> entries = {
         {kAppIdKey, "", kServiceName},
         {kExecutableEntry, "AppID", kAppId},
         {kProgIdVersioned, "", kClassName},
-        {Key({kProgIdVersioned, "CLSID"}), "", kClsid},
+        {JoinKey({kProgIdVersioned, "CLSID"}), "", kClsid},
         {kProgId, "", kClassName},
-        {Key({kProgId, "CLSID"}), "", kClsid},
-        {Key({kProgId, "CurVer"}), "", kProgIdVersioned},
+        {JoinKey({kProgId, "CLSID"}), "", kClsid},
+        {JoinKey({kProgId, "CurVer"}), "", kProgIdVersioned},
         {kClsidKey, "", kClassName},
         {kClsidKey, "AppID", kAppId},
-        {Key({kClsidKey, "ProgID"}), "", kProgIdVersioned},
-        {Key({kClsidKey, "VersionIndependentProgID"}), "", kProgId},
-        {Key({kClsidKey, "LocalServer32"}), "", executable},
-        {Key({kClsidKey, "TypeLib"}), "", kTypeLib},
-        {Key({kTypeLibKey, "1.0"}), "", kTypeLibHelp},
-        {Key({kTypeLibKey, "1.0", "0", "linux"}), "", executable},
-        {Key({kTypeLibKey, "1.0", "FLAGS"}), "", "0"},
-        {Key({kTypeLibKey, "1.0", "HELPDIR"}), "", folder},
+        {JoinKey({kClsidKey, "ProgID"}), "", kProgIdVersioned},
+        {JoinKey({kClsidKey, "VersionIndependentProgID"}), "", kProgId},
+        {JoinKey({kClsidKey, "LocalServer32"}), "", executable},
+        {JoinKey({kClsidKey, "TypeLib"}), "", kTypeLib},
+        {JoinKey({kTypeLibKey, "1.0"}), "", kTypeLibHelp},
+        {JoinKey({kTypeLibKey, "1.0", "0", "linux"}), "", executable},
+        {JoinKey({kTypeLibKey, "1.0", "FLAGS"}), "", "0"},
+        {JoinKey({kTypeLibKey, "1.0", "HELPDIR"}), "", folder},
     };
     for (auto [iid, name] : {std::pair{kIRatimoIid, "IRatimo"}, {kIRatimoEventsIid, "_IRatimoEvents"}}) {
-      entries.emplace_back(Key({"Interface", iid}), "", name);
-      entries.emplace_back(Key({"Interface", iid, "TypeLib"}), "", kTypeLib);
-      entries.emplace_back(Key({"Interface", iid, "TypeLib"}), "Version", "1.0");
+      entries.push_back({JoinKey({"Interface", iid}), "", name});
+      entries.push_back({JoinKey({"Interface", iid, "TypeLib"}), "", kTypeLib});
+      entries.push_back({JoinKey({"Interface", iid, "TypeLib"}), "Version", "1.0"});
     }
-    if (asService) entries.emplace_back(kAppIdKey, "LocalService", kServiceName);
-    for (const auto& [key, name, value] : entries)
-      if (RegStatus s = w.SetValue(RegRoot::HKCR, key, name, RegValue::Sz(value)); s != REG_OK) return s;
-    return w.CreateKey(RegRoot::HKCR, Key({kClsidKey, "Programmable"}));
+    if (asService) entries.push_back({kAppIdKey, "LocalService", kServiceName});
+    if (RegStatus s = WriteSzEntries(w, RegRoot::HKCR, entries); s != REG_OK) return s;
+    return w.CreateKey(RegRoot::HKCR, JoinKey({kClsidKey, "Programmable"}));
   });
   if (status != REG_OK) return Result(status, registry, log);
   if (asService && !units.Install(UnitText(executable))) {
@@ -103,19 +94,15 @@ HRESULT RegisterServer(Registry& registry, const ServerFiles& files, UnitManager
 
 HRESULT UnregisterServer(Registry& registry, const ServerFiles& files, UnitManager& units,
                          ServiceLog& log) {
-  RegStatus status = registry.Transact(RegRoot::HKCR, [&](RegWriter& w) -> RegStatus {
-    for (const std::string& key : {kClsidKey, std::string(kProgId), std::string(kProgIdVersioned), kTypeLibKey,
-                                   Key({"Interface", kIRatimoIid}), Key({"Interface", kIRatimoEventsIid})})
-      if (RegStatus s = Tolerant(w.DeleteKey(RegRoot::HKCR, key)); s != REG_OK) return s;
-    return REG_OK;
-  });
+  const std::string classKeys[] = {kClsidKey, kProgId, kProgIdVersioned, kTypeLibKey,
+                                   JoinKey({"Interface", kIRatimoIid}), JoinKey({"Interface", kIRatimoEventsIid})};
+  RegStatus status = registry.Transact(
+      RegRoot::HKCR, [&](RegWriter& w) { return DeleteKeys(w, RegRoot::HKCR, classKeys); });
   if (status != REG_OK) return Result(status, registry, log);
   const bool uninstalled = Uninstall(units, log);
-  status = registry.Transact(RegRoot::HKCR, [&](RegWriter& w) -> RegStatus {
-    for (const std::string& key : {kAppIdKey, std::string(kExecutableEntry)})
-      if (RegStatus s = Tolerant(w.DeleteKey(RegRoot::HKCR, key)); s != REG_OK) return s;
-    return REG_OK;
-  });
+  const std::string appIdKeys[] = {kAppIdKey, kExecutableEntry};
+  status = registry.Transact(
+      RegRoot::HKCR, [&](RegWriter& w) { return DeleteKeys(w, RegRoot::HKCR, appIdKeys); });
   std::error_code ec;
   std::filesystem::remove(files.busService, ec);
   std::filesystem::remove(files.busPolicy, ec);
