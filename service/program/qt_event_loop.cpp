@@ -13,11 +13,14 @@ IEventLoop::TimerId QtEventLoop::StartTimer(std::chrono::milliseconds interval, 
   auto* timer = new QTimer(this);
   timer->setSingleShot(!repeating);
   timer->setInterval(interval);
-  connect(timer, &QTimer::timeout, this, [this, id, repeating, task = std::move(task)] {
+  auto held = std::make_shared<Task>(std::move(task));
+  connect(timer, &QTimer::timeout, this, [this, id, repeating, held] {
+    // A copy runs, so StopTimer may drop the held task even from inside it.
+    const Task run = *held;
     if (!repeating) StopTimer(id);
-    task();
+    if (run) run();
   });
-  timers_[id] = timer;
+  timers_[id] = {timer, std::move(held)};
   timer->start();
   return id;
 }
@@ -25,9 +28,12 @@ IEventLoop::TimerId QtEventLoop::StartTimer(std::chrono::milliseconds interval, 
 void QtEventLoop::StopTimer(TimerId id) {
   auto it = timers_.find(id);
   if (it == timers_.end()) return;
-  it->second->stop();
+  // The task goes now: it may be code of a library that is unloaded before the loop object
+  // goes away, and a deferred delete never happens once the loop has stopped.
+  *it->second.task = nullptr;
+  it->second.timer->stop();
   // The timer may be the one whose task is running now.
-  it->second->deleteLater();
+  it->second.timer->deleteLater();
   timers_.erase(it);
 }
 

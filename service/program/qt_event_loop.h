@@ -2,6 +2,7 @@
 #pragma once
 #include <QObject>
 #include <map>
+#include <memory>
 
 #include "platform/event_loop.h"
 
@@ -16,7 +17,11 @@ class QtEventLoop final : public QObject, public IEventLoop {
   void StopTimer(TimerId id) override;
 
  private:
-  std::map<TimerId, QTimer*> timers_;
+  struct Timer {
+    QTimer* timer;
+    std::shared_ptr<Task> task;
+  };
+  std::map<TimerId, Timer> timers_;
   TimerId nextId_ = 1;
 };
 
