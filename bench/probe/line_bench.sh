@@ -8,6 +8,7 @@
 #   3. download: a 10 MB file through the probe's own stack (`lineprobe get`) and with curl over
 #      the guest's ppp0, timed on the wire from SYN to the last byte.
 # Usage: bench/probe/line_bench.sh BUILD_DIR [ROUNDS [LOGINS]]
+# With BENCH_KEEP=DIR the captures, time logs and the guest's result are copied there.
 # Every frame is captured on the near end of the veth; the figures come from line_figures.py.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -46,7 +47,7 @@ near=$(rig_ns near)
 
 # capture NAME: every frame on the near end into $out/NAME.pcap until rig_stop NAME.
 capture() {
-  rig_spawn "$1" "$near" tcpdump -i eth0 -s 200 -B 16384 -U -w "$out/$1.pcap"
+  rig_spawn "$1" "$near" tcpdump -i eth0 -s 200 -B 16384 --immediate-mode -U -w "$out/$1.pcap"
   rig_wait_line "$1" "$RIG_RUN/log/$1.log" 'listening on' 10
 }
 
@@ -75,4 +76,8 @@ status=$(rig_ppp_client dial near eth0 --account alice:secret --pppd-option noip
 rig_stop login
 [[ $status == 0 ]] || echo "guest program ended with $status: see $RIG_RUN/log/dial.log" >&2
 
+if [[ -n ${BENCH_KEEP:-} ]]; then
+  mkdir -p "$BENCH_KEEP"
+  cp -r "$out"/*.pcap "$out"/*.times "$out"/*.json "$RIG_RUN/dial/result.txt" "$BENCH_KEEP"
+fi
 python3 "$here/line_figures.py" "$out" "$RIG_RUN/dial/result.txt" "$(cat "$out/get.json")"

@@ -47,13 +47,15 @@ def runs(path):
 def discovery(bench):
     frames = [(float(f["frame.time_epoch"]), number(f["pppoe.code"]))
               for f in fields(bench / "discovery.pcap", ["frame.time_epoch", "pppoe.code"])]
-    command, wire = {}, {}
-    for tool, start, end in runs(bench / "discovery.times"):
+    command, wire, unmatched = {}, {}, []
+    for n, (tool, start, end) in enumerate(runs(bench / "discovery.times")):
         command.setdefault(tool, []).append(end - start)
         padi = next((t for t, c in frames if c == PADI and start <= t <= end), None)
         pado = next((t for t, c in frames if c == PADO and padi is not None and t >= padi), None)
         if pado is not None and pado <= end:
             wire.setdefault(tool, []).append(pado - padi)
+        else:
+            unmatched.append(f"{tool} #{n // 2}: PADI {padi} PADO {pado} run {start}..{end}")
     print("1. Discovery, PADI -> first PADO (one pppoe-server, tools in turn)")
     for tool in command:
         print(f"   {tool:16} command {summary(command[tool])}")
@@ -64,6 +66,8 @@ def discovery(bench):
         print(f"   command p99 ratio lineprobe/pppoe-discovery = "
               f"{percentile(command['lineprobe'], 99) / percentile(command['pppoe-discovery'], 99):.2f}")
         print(f"   wire p50 ratio = {percentile(wire['lineprobe'], 50) / percentile(wire['pppoe-discovery'], 50):.2f}")
+    for line in unmatched:
+        print(f"   no PADI/PADO pair on the wire within the command: {line}")
 
 
 def logins(frames, own_mac):
@@ -86,7 +90,7 @@ def logins(frames, own_mac):
                 steps.setdefault("first_lcp_req", g["t"])
             if g["proto"] in (LCP, IPCP) and g["pcode"] == CONF_ACK:
                 acks.setdefault((g["proto"], g["src"] == client), g["t"])
-            if g["proto"] in (PAP, CHAP) and g["pcode"] in (2, 3) and g["src"] != client:
+            if (g["proto"], g["pcode"]) in ((PAP, 2), (CHAP, 3)) and g["src"] != client:
                 steps.setdefault("auth_ok", g["t"])
         if (LCP, True) in acks and (LCP, False) in acks:
             steps["lcp_opened"] = max(acks[(LCP, True)], acks[(LCP, False)])
@@ -97,13 +101,13 @@ def logins(frames, own_mac):
 
 
 def session_capture(bench):
-    names = ["frame.time_epoch", "eth.src", "eth.dst", "pppoe.code", "ppp.protocol", "ppp.code",
-             "tcp.stream", "tcp.flags.syn", "tcp.len", "ip.src"]
+    names = ["frame.time_epoch", "eth.src", "eth.dst", "pppoe.code", "ppp.protocol", "ppp.code", "pap.code",
+             "chap.code", "tcp.stream", "tcp.flags.syn", "tcp.len", "ip.src"]
     frames = []
     for f in fields(bench / "login.pcap", names):
         frames.append({"t": float(f["frame.time_epoch"]), "src": f["eth.src"], "dst": f["eth.dst"],
                        "code": number(f["pppoe.code"]), "proto": number(f["ppp.protocol"]),
-                       "pcode": number(f["ppp.code"]), "stream": f["tcp.stream"],
+                       "pcode": number(f["ppp.code"] or f["pap.code"] or f["chap.code"]), "stream": f["tcp.stream"],
                        "syn": f["tcp.flags.syn"] in ("1", "True"), "len": number(f["tcp.len"]) or 0,
                        "ipsrc": f["ip.src"]})
     return frames
