@@ -152,7 +152,7 @@ class Guest {
     }
     facts_.Put("link_interface", ifname);
     client_.PumpUntil([&] { return client_.Received("dial", "RasNotify(1,1)"); }, 5s);
-    facts_.Put("connected_count", client_.Call("get_nRasConnected").value.value_or(-1));
+    facts_.Put("connected_count", SettledCount(1));
 
     client_.SetStep("hangup");
     kill(pppd, SIGTERM);
@@ -164,8 +164,17 @@ class Guest {
         10s);
     if (!status) return Fail("pppd did not end on SIGTERM");
     facts_.Put("pppd_status", *status);
-    facts_.Put("count_after_hangup", client_.Call("get_nRasConnected").value.value_or(-1));
+    facts_.Put("count_after_hangup", SettledCount(0));
     return true;
+  }
+
+  // The service's connection count, asked until it is `expected` (for at most 2 s): the
+  // dial-up monitor's worker stores it only after it has posted the event, so a client that
+  // asks right after the event can still get the old number.
+  std::int64_t SettledCount(std::int32_t expected) {
+    std::int32_t count = -1;
+    client_.PumpUntil([&] { return (count = client_.Call("get_nRasConnected").value.value_or(-1)) == expected; }, 2s);
+    return count;
   }
 
   void PutEvents() {
