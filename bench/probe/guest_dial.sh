@@ -1,7 +1,9 @@
 #!/bin/bash
 # Runs inside the rig's dial-up client guest (kernel PPPoE with pppd): dials ROUNDS times,
 # timing pppd from its start until it detaches (IPCP up), hangs up after each dial, then dials
-# once more and downloads URL with curl over ppp0. Writes result.txt in its folder:
+# once more, writes "ready" and downloads URL with curl over ppp0 ROUNDS times, each when the
+# host has written go.N (its own download is done), answering with done.N. Writes result.txt
+# in its folder:
 #   dial START END          per dial, EPOCHREALTIME before pppd and after it detached
 #   curl BYTES SECONDS      curl's own size and transfer time
 #   error TEXT              a step that failed
@@ -32,9 +34,14 @@ for ((i = 0; i < ROUNDS; i++)); do
 done
 
 dial || { echo "error dial for the download failed" >>"$result"; exit 1; }
-if fetched=$(curl -s -f -o /dev/null -w '%{size_download} %{time_total}' "$URL"); then
-  echo "curl $fetched" >>"$result"
-else
-  echo "error curl failed" >>"$result"
-fi
+touch "$RIG_OUT/ready"
+for ((i = 0; i < ROUNDS; i++)); do
+  while [[ ! -e $RIG_OUT/go.$i ]]; do sleep 0.1; done
+  if fetched=$(curl -s -f -o /dev/null -w '%{size_download} %{time_total}' "$URL"); then
+    echo "curl $fetched" >>"$result"
+  else
+    echo "error curl $i failed" >>"$result"
+  fi
+  touch "$RIG_OUT/done.$i"
+done
 hang_up

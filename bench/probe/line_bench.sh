@@ -6,7 +6,7 @@
 #      PPPoE in the client guest against the same concentrator, each LOGINS times: PADI ->
 #      IPCP opened on the wire, and each client's own time;
 #   3. download: a 10 MB file through the probe's own stack (`lineprobe get`) and with curl over
-#      the guest's ppp0, timed on the wire from SYN to the last byte.
+#      the guest's ppp0, in turn LOGINS times each, timed on the wire from SYN to the last byte.
 # Usage: bench/probe/line_bench.sh BUILD_DIR [ROUNDS [LOGINS]]
 # With BENCH_KEEP=DIR the captures, time logs and the guest's result are copied there.
 # Every frame is captured on the near end of the veth; the figures come from line_figures.py.
@@ -67,12 +67,20 @@ for ((i = 0; i < logins; i++)); do
   ip netns exec "$near" "$lineprobe" login eth0 --user alice --password secret --json >"$out/login-$i.json"
   echo "lineprobe $start $EPOCHREALTIME" >>"$out/login.times"
 done
-start=$EPOCHREALTIME
-(cd "$out/get" && ip netns exec "$near" "$lineprobe" get eth0 http://10.64.0.1/big.bin --dir . \
-  --user alice --password secret --json >"$out/get.json")
-echo "lineprobe-get $start $EPOCHREALTIME" >>"$out/login.times"
-status=$(rig_ppp_client dial near eth0 --account alice:secret --pppd-option noipv6 --timeout 180 \
-  --env ROUNDS="$logins" --env USER_NAME=alice --env URL=http://10.64.0.1/big.bin -- "$here/guest_dial.sh")
+rig_ppp_client dial near eth0 --account alice:secret --pppd-option noipv6 --timeout 240 \
+  --env ROUNDS="$logins" --env USER_NAME=alice --env URL=http://10.64.0.1/big.bin \
+  -- "$here/guest_dial.sh" >"$out/guest.status" &
+guest=$!
+: >"$out/get.json"
+rig_wait "the guest's link for its downloads" 120 test -e "$RIG_RUN/dial/ready"
+for ((i = 0; i < logins; i++)); do
+  (cd "$out/get" && ip netns exec "$near" "$lineprobe" get eth0 http://10.64.0.1/big.bin --dir . \
+    --user alice --password secret --json >>"$out/get.json")
+  touch "$RIG_RUN/dial/go.$i"
+  rig_wait "the guest's download $i" 120 test -e "$RIG_RUN/dial/done.$i"
+done
+wait "$guest"
+status=$(cat "$out/guest.status")
 rig_stop login
 [[ $status == 0 ]] || echo "guest program ended with $status: see $RIG_RUN/log/dial.log" >&2
 
@@ -80,4 +88,4 @@ if [[ -n ${BENCH_KEEP:-} ]]; then
   mkdir -p "$BENCH_KEEP"
   cp -r "$out"/*.pcap "$out"/*.times "$out"/*.json "$RIG_RUN/dial/result.txt" "$BENCH_KEEP"
 fi
-python3 "$here/line_figures.py" "$out" "$RIG_RUN/dial/result.txt" "$(cat "$out/get.json")"
+python3 "$here/line_figures.py" "$out" "$RIG_RUN/dial/result.txt"

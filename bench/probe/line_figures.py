@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Figures of line_bench.sh from its captures and time logs.
 
-Usage: line_figures.py BENCH_DIR GUEST_RESULT GET_JSON
+Usage: line_figures.py BENCH_DIR GUEST_RESULT
 Wire times come from the capture on the near end of the veth, for both clients alike."""
 import json
 import subprocess
@@ -130,13 +130,13 @@ def login_figures(bench, guest, own_mac, frames):
             print(f"   {'':10}   {name:22} {summary(values, 1, 's')}")
     own = [end - start for tool, start, end in runs(bench / "login.times") if tool == "lineprobe"]
     print(f"   lineprobe login command (PADI .. PADT, process start to exit) {summary(own, 1, 's')}")
-    dials, curl = [], None
+    dials, curl = [], []
     for line in Path(guest).read_text().splitlines() if Path(guest).exists() else []:
         words = line.split()
         if words[0] == "dial":
             dials.append(float(words[2]) - float(words[1]))
         elif words[0] == "curl":
-            curl = (int(words[1]), float(words[2]))
+            curl.append(int(words[1]) / float(words[2]) / 1e6)
         else:
             print(f"   guest: {line}")
     print(f"   pppd start -> detached with IPCP up (in the guest) {summary(dials, 1, 's')}")
@@ -159,22 +159,25 @@ def download_figures(own_mac, frames, curl, get):
         if f["ipsrc"] == "10.64.0.1" and f["len"]:
             s["end"], s["bytes"] = f["t"], s["bytes"] + f["len"]
     rates = {}
-    for s in streams.values():
+    for s in sorted(streams.values(), key=lambda s: s["start"] or 0):
         if s["start"] is None or s["end"] is None or s["bytes"] < (10 << 20):
             continue
         tool = "lineprobe" if s["client"] == own_mac else "curl/ppp0"
         seconds = s["end"] - s["start"]
-        rates[tool] = s["bytes"] / seconds / 1e6
-        print(f"   {tool:10} {s['bytes']} bytes in {seconds:.3f} s = {rates[tool]:.2f} MB/s")
+        rates.setdefault(tool, []).append(s["bytes"] / seconds / 1e6)
+        print(f"   {tool:10} {s['bytes']} bytes in {seconds:.3f} s = {rates[tool][-1]:.2f} MB/s")
     if curl:
-        print(f"   curl's own figure: {curl[0]} bytes in {curl[1]:.3f} s = {curl[0] / curl[1] / 1e6:.2f} MB/s")
-    print(f"   lineprobe get: {get}")
+        print(f"   curl's own figures: " + ", ".join(f"{rate:.2f}" for rate in curl) + " MB/s")
+    for line in get:
+        print(f"   lineprobe get: {line}")
     if len(rates) == 2:
-        print(f"   throughput ratio lineprobe/kernel = {rates['lineprobe'] / rates['curl/ppp0']:.2f}")
+        a, b = percentile(rates["lineprobe"], 50), percentile(rates["curl/ppp0"], 50)
+        print(f"   median {a:.2f} MB/s against {b:.2f} MB/s: throughput ratio lineprobe/kernel = {a / b:.2f}")
 
 
 def main():
-    bench, guest, get = Path(sys.argv[1]), sys.argv[2], sys.argv[3]
+    bench, guest = Path(sys.argv[1]), sys.argv[2]
+    get = (bench / "get.json").read_text().splitlines()
     discovery(bench)
     frames = session_capture(bench)
     own_mac = next(f["src"] for f in frames if f["code"] == PADI)  # lineprobe dials first
