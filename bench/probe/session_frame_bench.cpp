@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "tests/probe/ppp_peer_script.h"
+#include "tests/probe_ip/packets.h"
 
 extern "C" void* __libc_malloc(std::size_t);
 extern "C" void* __libc_calloc(std::size_t, std::size_t);
@@ -129,33 +130,12 @@ OpenLink& Shared() {
   return link;
 }
 
-std::uint16_t Checksum(const std::uint8_t* data, std::size_t size) {
-  std::uint32_t sum = 0;
-  for (std::size_t i = 0; i + 1 < size; i += 2) sum += static_cast<std::uint32_t>(data[i] << 8 | data[i + 1]);
-  if (size & 1) sum += static_cast<std::uint32_t>(data[size - 1] << 8);
-  while (sum >> 16) sum = (sum & 0xffff) + (sum >> 16);
-  return static_cast<std::uint16_t>(~sum);
-}
-
 // PPP protocol 0x0021 with an ICMP echo request from the peer to us, `payload` bytes of data.
 Frame PingFrame(std::size_t payload) {
-  Frame ip(20 + 8 + payload, 0);
-  const std::size_t total = ip.size();
-  const std::uint8_t header[20] = {0x45, 0, static_cast<std::uint8_t>(total >> 8), static_cast<std::uint8_t>(total),
-                                   0,    1, 0x40, 0, 64, 1, 0, 0, 10, 64, 0, 1, 10, 64, 0, 2};
-  std::memcpy(ip.data(), header, sizeof header);
-  const std::uint16_t ipSum = Checksum(ip.data(), 20);
-  ip[10] = static_cast<std::uint8_t>(ipSum >> 8);
-  ip[11] = static_cast<std::uint8_t>(ipSum);
-  ip[20] = 8;  // echo request
-  ip[24] = 0x12;
-  ip[25] = 0x34;
-  for (std::size_t i = 0; i < payload; ++i) ip[28 + i] = static_cast<std::uint8_t>(i);
-  const std::uint16_t icmpSum = Checksum(ip.data() + 20, 8 + payload);
-  ip[22] = static_cast<std::uint8_t>(icmpSum >> 8);
-  ip[23] = static_cast<std::uint8_t>(icmpSum);
+  using namespace probe::test;
+  const Bytes datagram = EchoRequest(Address("10.64.0.1"), Address("10.64.0.2"), 1, payload);
   Frame ppp = {0x00, 0x21};
-  ppp.insert(ppp.end(), ip.begin(), ip.end());
+  ppp.insert(ppp.end(), datagram.begin(), datagram.end());
   return SessionFrame(kSession, ppp);
 }
 
