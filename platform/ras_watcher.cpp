@@ -60,12 +60,14 @@ void RasCountWatcher::Run(IRasNotifier& notifier) {
       if (!Pause(200ms)) return;
       count = ras_.CountActive();
     }
+    // The count is stored before the report, so a client that asks right after the event
+    // sees the new number.
+    lastCount_ = count;
     if (count != last)
       Report(last < count, count);
     else if (disconnected && last == 0)
       Report(false, -1);
     last = count;
-    lastCount_ = count;
   }
 }
 

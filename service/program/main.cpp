@@ -94,6 +94,8 @@ int Run(int argc, char** argv, Registry& registry, ServiceLog& log) {
   sd_notify(0, "STOPPING=1");
   bus.unregisterService(service_ids::kBusName);
   bus.unregisterObject(service_ids::kObjectPath);
+  // Tasks the engine posted are its code: run them while its library is still loaded.
+  QCoreApplication::sendPostedEvents();
   factory.Release();
   if (asService) log.Info("Service stopped");
   return result;
