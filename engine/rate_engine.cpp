@@ -97,32 +97,37 @@ EngineResult CRateEngine::SetUpSatellite(const std::string& service) {
 }
 
 EngineResult CRateEngine::OpenLog() {
-  IVolumeLog& log = host_.VolumeLog();
-  log.SetEnabled(userLogEnabled_.value_or(true));
+  const bool enabled = userLogEnabled_.value_or(true);
   const std::filesystem::path folder = host_.DataFolder();
+  const auto oldAppFolder = host_.OldAppFolder();
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error) {
-    log.SetEnabled(false);
-    errorText_ = folder.string() + ": " + error.message();
-    return ResultLogOpenFailed;
-  }
-  if (!log.Open(folder, host_.OldAppFolder())) {
-    log.SetEnabled(false);
-    errorText_ = log.ErrorText();
-    return ResultLogOpenFailed;
-  }
-  return ResultOk;
+  return log_.Call([&](IVolumeLog& log) {
+    log.SetEnabled(enabled);
+    if (error) {
+      log.SetEnabled(false);
+      errorText_ = folder.string() + ": " + error.message();
+      return ResultLogOpenFailed;
+    }
+    if (!log.Open(folder, oldAppFolder)) {
+      log.SetEnabled(false);
+      errorText_ = log.ErrorText();
+      return ResultLogOpenFailed;
+    }
+    return ResultOk;
+  });
 }
 
 void CRateEngine::SetLogEnabled(bool enabled) {
   userLogEnabled_ = enabled;
-  host_.VolumeLog().SetEnabled(enabled);
+  log_.Call([enabled](IVolumeLog& log) { log.SetEnabled(enabled); });
 }
 
-void CRateEngine::Log(std::unique_ptr<CConnectionInfo> record) {
-  if (record) host_.VolumeLog().Add(record.get(), false);
+bool CRateEngine::LogEnabled() {
+  return log_.Call([](IVolumeLog& log) { return log.Enabled(); });
 }
+
+void CRateEngine::Log(std::unique_ptr<CConnectionInfo> record) { log_.AddFinished(std::move(record)); }
 
 void CRateEngine::Stop() {
   Log(connection_.Detach());
@@ -206,24 +211,22 @@ void CRateEngine::WriteRunningRecords() {
   if (satellite_) Log(satellite_->TakeRecord());
 }
 
-void CRateEngine::PreviewRunningRecords() {
-  IVolumeLog& log = host_.VolumeLog();
-  bool any = false;
-  if (const CConnectionInfo* record = connection_.Record()) {
-    log.Add(record, true);
-    any = true;
-  }
+bool CRateEngine::PreviewAndReadPages(std::string* frame, std::string* month, std::string* day) {
+  std::vector<CConnectionInfo> running;
+  if (const CConnectionInfo* record = connection_.Record()) running.push_back(*record);
   if (lan_) {
-    if (auto record = lan_->RecordCopy()) {
-      log.Add(&*record, true);
-      any = true;
-    }
+    if (auto record = lan_->RecordCopy()) running.push_back(*record);
   }
-  if (satellite_ && satellite_->Record()) {
-    log.Add(satellite_->Record(), true);
-    any = true;
-  }
-  if (!any) log.Add(nullptr, true);
+  if (satellite_ && satellite_->Record()) running.push_back(*satellite_->Record());
+  return log_.Call([&](IVolumeLog& log) {
+    for (const auto& record : running) log.Add(&record, true);
+    if (running.empty()) log.Add(nullptr, true);
+    return log.ReadPages(frame, month, day);
+  });
+}
+
+void CRateEngine::ClearLog() {
+  log_.Call([](IVolumeLog& log) { log.Clear(); });
 }
 
 bool CRateEngine::IsRunning() const {

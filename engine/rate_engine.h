@@ -11,6 +11,7 @@
 #include "engine/current_connection.h"
 #include "engine/engine_host.h"
 #include "engine/if_stats_source.h"
+#include "engine/log_writer.h"
 
 namespace ratimo {
 
@@ -26,7 +27,7 @@ enum EngineResult : std::int32_t {
 
 class CRateEngine {
  public:
-  explicit CRateEngine(IEngineHost& host) : host_(host) {}
+  explicit CRateEngine(IEngineHost& host) : host_(host), log_(host.VolumeLog()) {}
 
   // Stops what runs and starts the sources of `mode` (masked to 0..3) on the adapter named by
   // `service`; the mode changes only on success.
@@ -39,8 +40,10 @@ class CRateEngine {
   void ConnectionCount(int count);
   // Cuts the LAN and satellite records: writes them as finished and starts fresh ones.
   void WriteRunningRecords();
-  // Shows the running records on the pages without storing them.
-  void PreviewRunningRecords();
+  // Shows the running records on the pages without storing them, then reads the pages.
+  bool PreviewAndReadPages(std::string* frame, std::string* month, std::string* day);
+  // Removes every stored record.
+  void ClearLog();
 
   std::int32_t RxRate() const { return rxRate_; }
   std::int32_t TxRate() const { return txRate_; }
@@ -52,7 +55,7 @@ class CRateEngine {
 
   // The user's choice survives set-ups; only a log that cannot be opened turns logging off.
   void SetLogEnabled(bool enabled);
-  bool LogEnabled() const { return host_.VolumeLog().Enabled(); }
+  bool LogEnabled();
 
  private:
   void Log(std::unique_ptr<CConnectionInfo> record);
@@ -63,6 +66,7 @@ class CRateEngine {
   EngineResult OpenLog();
 
   IEngineHost& host_;
+  CLogWriter log_;  // the only way to the volume log: saves never hold up a tick
   std::int32_t rxRate_ = 0;
   std::int32_t txRate_ = 0;
   std::int32_t mode_ = 0;

@@ -108,15 +108,14 @@ HRESULT CRatmon::GetNicList(std::int32_t mode, std::vector<std::string>* service
 
 HRESULT CRatmon::GetHtmlLog(std::string* frame, std::string* nameMonthLog, std::string* monthLog,
                             std::string* nameLog, std::string* log) {
-  engine_.PreviewRunningRecords();
-  const bool read = host_->VolumeLog().ReadPages(frame, monthLog, log);
+  const bool read = engine_.PreviewAndReadPages(frame, monthLog, log);
   if (nameMonthLog) *nameMonthLog = kMonthPageName;
   if (nameLog) *nameLog = kDayPageName;
   return read ? S_OK : S_FALSE;
 }
 
 HRESULT CRatmon::ClearLog(std::int32_t) {
-  host_->VolumeLog().Clear();
+  engine_.ClearLog();
   return S_OK;
 }
 

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   {
     const auto start = steady_clock::now();
     engine.WriteLog(0);
-    std::printf("one WriteLog: %.1f ms\n", duration<double, std::milli>(steady_clock::now() - start).count());
+    std::printf("one WriteLog returns after: %.1f ms\n", duration<double, std::milli>(steady_clock::now() - start).count());
   }
   Measure(loop, engine, seconds, false).Print("no log writes");
   Measure(loop, engine, seconds, true).Print("WriteLog before each");

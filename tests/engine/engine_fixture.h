@@ -48,6 +48,13 @@ class EngineFixture : public ::testing::Test {
     return {};
   }
 
+  // The records stored so far; waits for the saves still queued.
+  const std::vector<CConnectionInfo>& Finished() {
+    VariantBool ignored;
+    engine->get_LogEnabled(&ignored);  // runs after every queued save
+    return host->log.finished;
+  }
+
   std::int32_t Rx() {
     std::int32_t value = -7;
     engine->get_RxBitrate(&value);

@@ -14,7 +14,7 @@ class DialupLifecycle : public EngineFixture {
   }
   void Disconnected(const std::string& name, std::size_t finishedAfter) {
     host->ras.Disconnect(name);
-    RunUntil([&] { return host->log.finished.size() == finishedAfter; });
+    RunUntil([&] { return Finished().size() == finishedAfter; });
   }
   void Totals(std::int32_t rx, std::int32_t tx) {
     host->counters->values[CounterRxTotal] = rx;
@@ -30,7 +30,7 @@ TEST_F(DialupLifecycle, ConnectionBecomesOneFinishedRecord) {
   Totals(1'050'000, 6'000);
   loop.Advance(60s);
   Disconnected("Orvel DSL", 1);
-  const CConnectionInfo& record = host->log.finished[0];
+  const CConnectionInfo& record = Finished()[0];
   EXPECT_EQ(record.name, "Orvel DSL");
   EXPECT_EQ(record.rxBytes, 1'000'000u);
   EXPECT_EQ(record.txBytes, 2'000u);
@@ -53,7 +53,7 @@ TEST_F(DialupLifecycle, EntryNamesAndTheirSpecialCase) {
     Totals(20, 20);
     loop.Advance(550ms);
     Disconnected(c.entry, ++finished);
-    EXPECT_EQ(host->log.finished.back().name, c.logged);
+    EXPECT_EQ(Finished().back().name, c.logged);
   }
 }
 
@@ -62,7 +62,7 @@ TEST_F(DialupLifecycle, FailedDialWhileNoneIsUpStartsNothing) {
   host->ras.FailDial();
   host->ras.Connect("A");  // a later real connection still arrives in order
   RunUntil([&] { return ShownConnection() == "A"; });
-  EXPECT_TRUE(host->log.finished.empty());
+  EXPECT_TRUE(Finished().empty());
 }
 
 TEST_F(DialupLifecycle, FailedSetUpWhileConnectedStopsCleanly) {
@@ -70,7 +70,7 @@ TEST_F(DialupLifecycle, FailedSetUpWhileConnectedStopsCleanly) {
   Connected("A");
   host->dialupResult = 1;
   EXPECT_EQ(engine->SetMode(RAS, "x"), S_FALSE);
-  EXPECT_EQ(host->log.finished.size(), 1u) << "the running record is kept, not lost";
+  EXPECT_EQ(Finished().size(), 1u) << "the running record is kept, not lost";
   loop.Advance(2s);  // ticks without a source
   host->ras.Disconnect("A");
   host->ras.Connect("B");
@@ -87,16 +87,16 @@ TEST_F(DialupLifecycle, RestartWhileConnectedContinuesInANewRecord) {
   Totals(3000, 1000);
   loop.Advance(550ms);
   ASSERT_EQ(engine->SetMode(Satellite, ""), S_OK);
-  ASSERT_EQ(host->log.finished.size(), 1u);
-  EXPECT_EQ(host->log.finished[0].rxBytes, 2000u);
+  ASSERT_EQ(Finished().size(), 1u);
+  EXPECT_EQ(Finished()[0].rxBytes, 2000u);
   EXPECT_EQ(ShownConnection(), "A") << "the connection still up gets a new record at once";
   Totals(3000, 1000);  // the new source reads on from where the counters are
   loop.Advance(550ms);
   Totals(3500, 1000);
   loop.Advance(550ms);
   engine->SetMode(0, "");
-  ASSERT_EQ(host->log.finished.size(), 3u);  // dial-up and (empty) DVB record
-  EXPECT_EQ(host->log.finished[1].rxBytes, 500u);
+  ASSERT_EQ(Finished().size(), 3u);  // dial-up and (empty) DVB record
+  EXPECT_EQ(Finished()[1].rxBytes, 500u);
 }
 
 TEST_F(DialupLifecycle, PollingWatcherFindsConnectionsToo) {

@@ -76,14 +76,14 @@ TEST_F(EngineFixture, LanRecordIsCutAtLocalMidnightAcrossDst) {
   ASSERT_EQ(nextMidnight - midnight, 23 * 3600);
   host->capture->record->rxBytes = 1;  // something to store
   loop.Advance(std::chrono::seconds(midnight - clock.WallSeconds() - 1));
-  EXPECT_TRUE(host->log.finished.empty());
+  EXPECT_TRUE(Finished().empty());
   loop.Advance(1100ms);
-  ASSERT_EQ(host->log.finished.size(), 1u);
-  EXPECT_EQ(host->log.finished[0].start, Start());
+  ASSERT_EQ(Finished().size(), 1u);
+  EXPECT_EQ(Finished()[0].start, Start());
   loop.Advance(std::chrono::seconds(nextMidnight - clock.WallSeconds() - 1));
-  EXPECT_EQ(host->log.finished.size(), 1u);
+  EXPECT_EQ(Finished().size(), 1u);
   loop.Advance(1100ms);
-  EXPECT_EQ(host->log.finished.size(), 2u);
+  EXPECT_EQ(Finished().size(), 2u);
 }
 
 TEST_F(EngineFixture, DayCutComparesWholeDatesNotTheDayOfMonth) {
@@ -92,7 +92,7 @@ TEST_F(EngineFixture, DayCutComparesWholeDatesNotTheDayOfMonth) {
   host->capture->record->start = *FromLocalTime(2024, 2, 29, 12, 0, 0);
   clock.SetWallSeconds(*FromLocalTime(2024, 3, 29, 12, 0, 0));
   loop.Advance(550ms);
-  EXPECT_EQ(host->log.finished.size(), 1u);
+  EXPECT_EQ(Finished().size(), 1u);
 }
 
 TEST_F(EngineFixture, SatelliteAddsDialupAndDvbRates) {
@@ -115,8 +115,8 @@ TEST_F(EngineFixture, DvbCountersPassingThe32BitLimitCountTheBytesBetween) {
   host->linkStats.links[7].rxBytes = 0x100000000ull + 256;
   loop.Advance(550ms);
   engine->WriteLog(0);
-  ASSERT_EQ(host->log.finished.size(), 1u);
-  EXPECT_EQ(host->log.finished[0].rxBytes, 512u);
+  ASSERT_EQ(Finished().size(), 1u);
+  EXPECT_EQ(Finished()[0].rxBytes, 512u);
 }
 
 }  // namespace

@@ -93,13 +93,13 @@ TEST_F(EngineFixture, SetModeKeepsARunningSetUpAndRestartsForAnotherAdapter) {
   host->capture->record->rxBytes = 4096;
   EXPECT_EQ(engine->SetMode(LAN, "ETH1"), S_OK);
   EXPECT_EQ(host->captureSources, 1) << "same mode and adapter must not restart";
-  EXPECT_TRUE(host->log.finished.empty());
+  EXPECT_TRUE(Finished().empty());
 
   EXPECT_EQ(engine->SetMode(LAN, "eth10"), S_OK);
   EXPECT_EQ(host->captureSources, 2);
-  ASSERT_EQ(host->log.finished.size(), 1u);
-  EXPECT_EQ(host->log.finished[0].rxBytes, 4096u);
-  EXPECT_EQ(host->log.finished[0].name, "Adapter eth1");
+  ASSERT_EQ(Finished().size(), 1u);
+  EXPECT_EQ(Finished()[0].rxBytes, 4096u);
+  EXPECT_EQ(Finished()[0].name, "Adapter eth1");
 }
 
 TEST_F(EngineFixture, LoggingChoiceSurvivesSetUpsUntilTheLogFails) {
@@ -153,7 +153,7 @@ TEST_F(EngineFixture, SuspendStopsLanMeasurementAndResumeRestartsIt) {
   host->capture->record->txBytes = 10;
   engine->Suspend();
   EXPECT_FALSE(Running());
-  ASSERT_EQ(host->log.finished.size(), 1u);
+  ASSERT_EQ(Finished().size(), 1u);
   engine->Resume();
   EXPECT_TRUE(Running());
   EXPECT_EQ(Service(), "eth1");
