@@ -63,7 +63,7 @@ class LogFolder {
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/volumelog-bench-XXXXXX";
     path_ = ::mkdtemp(pattern.data());
     RecordList list(records);
-    const char* names[] = {"RAS", "T-Online DSL", "Intel(R) PRO/1000 MT", "Müller", "DVB"};
+    const char* names[] = {"RAS", "Westline DSL", "Intel(R) PRO/1000 MT", "Müller", "DVB"};
     for (std::size_t i = 0; i < records; ++i) {
       list[i].start = kNow - 300 * 86400 + static_cast<std::int64_t>(i * (300 * 86400 / records));
       list[i].duration = 1800 + static_cast<std::int64_t>(i % 7200);

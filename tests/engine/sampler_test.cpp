@@ -55,8 +55,8 @@ TEST_F(EngineFixture, DialupRatesNeedAnActiveConnection) {
   EXPECT_EQ(Rx(), 0) << "counters without a connection";
   EXPECT_EQ(Tx(), 0);
 
-  host->ras.Connect("T-DSL");
-  RunUntil([&] { return ShownConnection() == "T-DSL"; });
+  host->ras.Connect("Orvel DSL");
+  RunUntil([&] { return ShownConnection() == "Orvel DSL"; });
   loop.Advance(550ms);
   EXPECT_EQ(Rx(), 4000);
   EXPECT_EQ(Tx(), 300);

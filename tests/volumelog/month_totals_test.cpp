@@ -32,11 +32,11 @@ TEST(MonthTotals, HashOverSignedWindows1252Bytes) {
 
 TEST(MonthTotals, NamesInBucketOrderNewestFirstWithinABucket) {
   MonthTotals totals;
-  // Buckets: RAS 15, Müller 0, a 12, T-Online 0, r 12, LAN 4.
-  for (const char* name : {"RAS", "Müller", "a", "T-Online", "r", "LAN"})
+  // Buckets: RAS 15, Müller 0, a 12, Flussnetz 0, r 12, LAN 4.
+  for (const char* name : {"RAS", "Müller", "a", "Flussnetz", "r", "LAN"})
     totals.Add(At(2003, 3, 1, name));
   EXPECT_EQ(Names(totals, 3),
-            (std::vector<std::string>{"T-Online", "Müller", "LAN", "r", "a", "RAS"}));
+            (std::vector<std::string>{"Flussnetz", "Müller", "LAN", "r", "a", "RAS"}));
   EXPECT_TRUE(totals.Month(4).empty());
 }
 

@@ -36,7 +36,7 @@ using testing::MakeRecord;
 // A year of use as of 15 March 2003, oldest first as the data file keeps it.
 RecordList SampleLog() {
   return {
-      MakeRecord(*FromLocalTime(2002, 4, 1), "T-Online DSL", 1234567890123, 0, 59),
+      MakeRecord(*FromLocalTime(2002, 4, 1), "Westline DSL", 1234567890123, 0, 59),
       MakeRecord(*FromLocalTime(2002, 12, 24, 20), "Müller & <Söhne>", 5368709120, 1572864, 360000),
       MakeRecord(*FromLocalTime(2003, 1, 2, 8, 5, 3), "RAS", 26214, 78643, 7322),
       MakeRecord(*FromLocalTime(2003, 3, 1), "", 1, 0, 0),
