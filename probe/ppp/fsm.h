@@ -11,6 +11,15 @@
 
 namespace ratimo::probe {
 
+// One side of a negotiation (the probe's own, or the peer's): which options it will talk
+// about, the values it wants, and the values that were agreed.
+template <class Values>
+struct NegotiationSide {
+  std::uint16_t will = 0;
+  Values want;
+  Values work;
+};
+
 class PppEngine;
 
 enum class FsmState : std::uint8_t { kInitial, kListen, kReqSent, kAckRcvd, kAckSent, kOpened, kTermSent };

@@ -19,11 +19,7 @@ struct IpcpValues {
   std::uint8_t compressSlotId = 0;
 };
 
-struct IpcpSide {
-  std::uint16_t will = 0;
-  IpcpValues want;
-  IpcpValues work;
-};
+using IpcpSide = NegotiationSide<IpcpValues>;
 
 namespace ipcp_bit {
 inline constexpr std::uint8_t kIpAddresses = 0x02;

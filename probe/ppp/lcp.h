@@ -16,11 +16,7 @@ struct LcpValues {
   std::uint32_t magic = 0;
 };
 
-struct LcpSide {
-  std::uint16_t will = 0;
-  LcpValues want;
-  LcpValues work;
-};
+using LcpSide = NegotiationSide<LcpValues>;
 
 namespace lcp_will {
 inline constexpr std::uint16_t kDefault = 0x01AE;  // MRU, ACCM, authentication, magic, PFC, ACFC
