@@ -28,6 +28,13 @@ rig_veth() {
     rig_fail "cannot create veth $a/$2 <-> $b/$4"
   ip -n "$a" link set "$2" up
   ip -n "$b" link set "$4" up
+  # The kernel reports carrier with a delay of up to a second; a frame sent before it is lost.
+  rig_wait "carrier on $a/$2" 10 rig_has_carrier "$a" "$2"
+  rig_wait "carrier on $b/$4" 10 rig_has_carrier "$b" "$4"
+}
+
+rig_has_carrier() { # NETNS IF
+  [[ $(ip -n "$1" -o link show dev "$2" 2>/dev/null) == *LOWER_UP* ]]
 }
 
 # rig_addr NS IF CIDR: adds an address to an interface.
@@ -44,6 +51,14 @@ rig_bridge() {
   for port in "${@:3}"; do
     ip -n "$ns" link set "$port" master "$2" || rig_fail "cannot add $port to bridge $2"
   done
+  # A port forwards only once the bridge has seen its carrier; until then frames are dropped.
+  for port in "${@:3}"; do
+    rig_wait "bridge port $1/$port to forward" 10 rig_port_forwards "$ns" "$port"
+  done
+}
+
+rig_port_forwards() { # NETNS PORT
+  [[ $(ip -n "$1" -d -o link show dev "$2" 2>/dev/null) == *"bridge_slave state forwarding"* ]]
 }
 
 # rig_shape NS IF RATE [BURST [LATENCY]]: token bucket on the interface's egress (tc tbf).

@@ -26,17 +26,18 @@ rig_concentrator() {
   done
   printf '%q ' "${argv[@]}" >"$RIG_RUN/log/$name.cmd"
   rig_spawn "$name" "$ns" "${argv[@]}"
-  rig_wait_packet_socket "$name" "$ns"
+  rig_wait_packet_socket "$name" "$ns" "$ifname"
 }
 
-# rig_wait_packet_socket NAME NETNS: waits until the daemon NAME holds a packet socket.
+# rig_wait_packet_socket NAME NETNS IF: waits until the daemon NAME holds a packet socket bound
+# to IF. An open socket alone is not enough: until it is bound, a PADI passes it by.
 rig_wait_packet_socket() {
   local pid
   pid=$(rig_pid "$1")
-  rig_wait "$1 to open its raw socket" 10 rig_holds_packet_socket "$1" "$2" "$pid"
+  rig_wait "$1 to bind its raw socket to $3" 10 rig_holds_packet_socket "$1" "$2" "$pid" "$3"
 }
 
 rig_holds_packet_socket() {
   rig_alive "$1" || rig_fail "$1 ended at start: $(tail -n 5 "$RIG_RUN/log/$1.log")"
-  ip netns exec "$2" ss -H -0 -p 2>/dev/null | grep -q "pid=$3,"
+  ip netns exec "$2" ss -H -0 -p 2>/dev/null | grep -q "ppp_disc:$4 .*pid=$3,"
 }
