@@ -197,6 +197,7 @@ int PppEngine::RunTest(ISessionSender& sender) {
     }
     sender_ = &sender;
     running_ = true;
+    ipcp_.Decompressor().Stop();
     ipcpFsm_.Open(true);
     if (phase_ == PppPhase::kNetwork) ipcpFsm_.Start();
   }
@@ -263,6 +264,11 @@ void PppEngine::ReportLcpOptions() {
 PppEngine::Snapshot PppEngine::State() {
   std::lock_guard lock(mutex_);
   return {lcpFsm_.State(), ipcpFsm_.State(), phase_, lastSignal_, mtu_};
+}
+
+VjDecompressor::Counters PppEngine::CompressionCounters() {
+  std::lock_guard lock(mutex_);
+  return ipcp_.Decompressor().Stats();
 }
 
 void PppEngine::SetIpInput(std::function<void(std::span<const std::uint8_t>)> input) {
@@ -423,10 +429,16 @@ void PppEngine::Dispatch(std::uint16_t protocol, std::span<const std::uint8_t> i
       return;
     }
     case proto::kVjCompressed:
-    case proto::kVjUncompressed:
-      // The probe's own stack takes plain IP only; a peer that compresses anyway loses these.
-      if (ipUp && ipcp_.Compressing()) Trace(TraceLevel::kWarning, "Compressed TCP/IP packet error\n");
+    case proto::kVjUncompressed: {
+      VjDecompressor& vj = ipcp_.Decompressor();
+      if (!ipUp || !vj.Active()) return;
+      const auto result = protocol == proto::kVjCompressed ? vj.Compressed(information) : vj.Uncompressed(information);
+      if (result.outcome == VjDecompressor::Outcome::kError)
+        Trace(TraceLevel::kWarning, "Compressed TCP/IP packet error\n");
+      else if (result.outcome == VjDecompressor::Outcome::kDatagram && ipInput_)
+        ipInput_(result.datagram);
       return;
+    }
     default: {
       if (lcpFsm_.State() != FsmState::kOpened) return;
       constexpr std::size_t kRoom = kScratchSize - 2 - wire::ppp::kControlHeaderSize - 2;

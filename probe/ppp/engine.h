@@ -84,6 +84,8 @@ class PppEngine final : public ISessionSink {
     std::uint16_t mtu;
   };
   Snapshot State();
+  // The compressed TCP/IP frames of the current or last IPCP session.
+  VjDecompressor::Counters CompressionCounters();
 
  private:
   void Reinitialise();

@@ -63,7 +63,7 @@ void AppendCompression(std::vector<std::uint8_t>& out, std::uint16_t protocol, s
 void Ipcp::SetDefaults() {
   local = IpcpSide{ipcp_bit::kDefaultWill, {}, {}};
   remote = IpcpSide{ipcp_bit::kDefaultWill, {}, {}};
-  compressing_ = false;
+  vj_.Stop();
 }
 
 void Ipcp::Reset() {
@@ -88,7 +88,11 @@ void Ipcp::Opening() {
     engine_.Event(ppp_event::kAddress, i + 1, reinterpret_cast<std::intptr_t>(reported_[i].data()));
   }
   engine_.Event(ppp_event::kProgress, progress::kIpcpOpened, 0);
-  compressing_ = (local.work.negotiate & ipcp_bit::kCompression) != 0;
+  // What the peer acked of our request is what it compresses with towards us.
+  if ((local.work.negotiate & ipcp_bit::kCompression) && local.work.compression == wire::ipcp::kVanJacobson)
+    vj_.Start(local.work.maxSlotId + 1u, local.work.compressSlotId != 0);
+  else
+    vj_.Stop();
   engine_.RaiseSignal(ppp_signal::kNetworkUp);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "probe/ppp/fsm.h"
+#include "probe/ppp/vj_decompressor.h"
 
 namespace ratimo::probe {
 
@@ -40,12 +41,13 @@ class Ipcp final : public FsmProtocol {
   void SetDefaults();
   IpcpSide local;
   IpcpSide remote;
-  bool Compressing() const { return compressing_; }
+  // Set up when IPCP opens with compression negotiated, dropped when it goes down.
+  VjDecompressor& Decompressor() { return vj_; }
 
   void Reset() override;
   void Starting() override;
   void Opening() override;
-  void Closing() override { compressing_ = false; }
+  void Closing() override { vj_.Stop(); }
   std::optional<std::vector<std::uint8_t>> MakeRequest() override;
   Answer CheckRequest(std::span<const std::uint8_t> options) override;
   bool CheckAck(std::uint8_t identifier, std::span<const std::uint8_t> data) override;
@@ -54,7 +56,7 @@ class Ipcp final : public FsmProtocol {
 
  private:
   PppEngine& engine_;
-  bool compressing_ = false;
+  VjDecompressor vj_;
   // What event 3 points at: own, peer, primary DNS, secondary DNS, network byte order.
   std::array<std::array<std::uint8_t, 4>, 4> reported_{};
 };
