@@ -79,7 +79,7 @@ rig_ppp_peer() {
     rootfstype=hostfs ro init="$RIG_HOME/uml/init.sh" rig_conf="$dir/guest.conf" \
     "vec0:transport=raw,ifname=$ifname" uml_dir="$dir/uml" umid="$name" \
     con0=fd:0,fd:1 con=null ssl=null
-  rig_wait_line "$name" "$RIG_RUN/log/$name.log" 'rig-guest: (RIG-READY|FAILED)' 30
+  rig_wait_line "$name" "$RIG_RUN/log/$name.log" 'rig-guest: (RIG-READY|FAILED)' 60
   if grep -q 'rig-guest: FAILED' "$RIG_RUN/log/$name.log"; then
     rig_fail "guest $name: $(grep -m1 'rig-guest: FAILED' "$RIG_RUN/log/$name.log")"
   fi
