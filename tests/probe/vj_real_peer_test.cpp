@@ -1,0 +1,150 @@
+// Compressed TCP/IP against pppd in the user-mode-linux concentrator: the probe asks for
+// header compression, pppd acks it and compresses the download it sends, and the file that
+// arrives through the probe's own stack is the one on the server. Needs root.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <sstream>
+
+#include "platform/clock.h"
+#include "platform/rawether/raw_link.h"
+#include "probe/api/probe_library.h"
+#include "probe/http/http_client.h"
+#include "probe/ip/dns_lookup.h"
+#include "tests/probe/event_log.h"
+#include "tests/probe/login_config.h"
+#include "tests/rig/rig_fixture.h"
+
+namespace ratimo::test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace status = probe::http::status;
+
+class SessionSender final : public probe::IpSessionSender {
+ public:
+  explicit SessionSender(probe::PppEngine& engine) : engine_(engine) {}
+  int SendDatagram(std::span<const std::uint8_t> datagram) override { return engine_.SendIp(datagram); }
+
+ private:
+  probe::PppEngine& engine_;
+};
+
+std::uint32_t Reported(int detail) {
+  for (const Seen& seen : Events())
+    if (seen.event == 3 && seen.detail == detail) {
+      std::uint32_t address;
+      std::memcpy(&address, seen.text.data(), 4);
+      return address;
+    }
+  return 0;
+}
+
+std::string Read(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class FinalStatus {
+ public:
+  probe::http::HttpClient::StatusCallback Callback() {
+    return [this](int value) {
+      if ((value & 0xFFFF) == status::kConnected || (value & 0xFFFF) == status::kProgress) return;
+      std::lock_guard lock(mutex_);
+      final_ = value;
+      changed_.notify_all();
+    };
+  }
+  std::optional<int> Wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(120), [&] { return final_.has_value(); });
+    return final_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::optional<int> final_;
+};
+
+using CompressedPeer = rig::RigTest;
+
+TEST_F(CompressedPeer, DownloadTravelsWithCompressedHeadersAndArrivesWhole) {
+  const fs::path docroot = outputDir() / "www", download = outputDir() / "download";
+  fs::create_directories(docroot);
+  fs::create_directories(download);
+  {
+    std::mt19937 random(1144);
+    std::string body(400 * 1024, '\0');
+    for (char& c : body) c = static_cast<char>(random());
+    std::ofstream(docroot / "archive.bin", std::ios::binary) << body;
+  }
+
+  auto near = rig().netns("near");
+  auto far = rig().netns("far");
+  rig().veth(near, "eth0", far, "eth0");
+  auto isp = rig().pppPeer("isp", far, "eth0",
+                           {"--service", "internet", "--auth", "pap", "--account", "alice:secret", "--host",
+                            "www.test=10.64.0.1", "--docroot", docroot.string()});
+  auto in = near.enter();
+  ClearEvents();
+  SystemClock clock;
+  probe::ProbeLibrary library(clock, rawether::OpenPacketLink, true);
+  char description[80];
+  ASSERT_EQ(library.CheckInit(nullptr, "eth0", description, sizeof description), 0);
+  PadxRecord record{};
+  for (int attempt = 0; attempt < 3 && record.code != 0x07; ++attempt) {
+    record.code = 1;
+    ASSERT_EQ(library.PadxTest(&record, 0x09, "internet", nullptr), 0);
+  }
+  ASSERT_EQ(record.code, 0x07u) << "no offer";
+  record.code = 1;
+  ASSERT_EQ(library.PadxTest(&record, 0x19, "internet", nullptr), 0);
+  ConfigureLogin(library, Record, "alice", "secret", true, false);
+  PppConfigRequest compression{PPP_CONFIG_VJ_COMPRESSION, 0, nullptr};
+  ASSERT_EQ(library.PppConfig(&compression), 0);
+  ASSERT_EQ(library.PppRunTest(&record), 0);
+  // pppd acks our request for 16 slots with slot ids always sent.
+  isp.waitConsole("sent \\[IPCP ConfAck .*<compress VJ 0f 00>");
+
+  probe::IpStack stack;
+  SessionSender sender(library.Engine());
+  library.Engine().SetIpInput([&stack](std::span<const std::uint8_t> datagram) { stack.Input(datagram); });
+  ASSERT_EQ(stack.Init({Reported(1), 0xFFFFFFFF, Reported(2), Reported(3), Reported(4)}, sender), 1);
+  std::optional<std::uint32_t> address;
+  for (int attempt = 0; attempt < 3 && !address; ++attempt) address = probe::DnsLookup(stack, "www.test");
+  ASSERT_TRUE(address);
+
+  {
+    probe::http::HttpClient client(stack);
+    FinalStatus done;
+    ASSERT_EQ(client.Download("http://www.test/archive.bin", "LineProbe3", download, done.Callback()), 0);
+    EXPECT_EQ(done.Wait(), status::kDone);
+  }
+  const std::string got = Read(download / "archive.bin");
+  EXPECT_EQ(got.size(), 400u * 1024);
+  EXPECT_TRUE(got == Read(docroot / "archive.bin")) << "the downloaded bytes differ";
+
+  // 400 kB in segments of at most 1452 bytes: nearly all of them came with compressed headers.
+  const auto counters = library.Engine().CompressionCounters();
+  EXPECT_GE(counters.uncompressed, 1u);
+  EXPECT_GE(counters.compressed, 250u);
+  EXPECT_EQ(counters.errors, 0u);
+
+  stack.Deinit();
+  library.Engine().SetIpInput(nullptr);
+  EXPECT_EQ(library.PppDeinit(), 0);
+  EXPECT_EQ(library.PadxTest(&record, 0xA7, nullptr, nullptr), 0);
+  library.CheckDeInit();
+}
+
+}  // namespace
+}  // namespace ratimo::test
