@@ -1,5 +1,6 @@
 // What the probe does per received frame: the PPPoE view and tag walk into the record, the LCP
-// check of a peer's Configure-Request, and a CHAP response digest.
+// check of a peer's Configure-Request, a CHAP response digest, and a compressed TCP/IP header
+// rebuilt next to the copy a plain datagram costs anyway.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -9,9 +10,11 @@
 #include "probe/core/timers.h"
 #include "probe/ppp/engine.h"
 #include "probe/ppp/secrets.h"
+#include "probe/ppp/vj_decompressor.h"
 #include "probe/pppoe/record.h"
 #include "probe/wire/ppp.h"
 #include "probe/wire/pppoe.h"
+#include "tests/probe/tcp_segments.h"
 
 namespace {
 
@@ -67,5 +70,38 @@ void ChapResponse(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ChapDigest(7, secret, challenge));
 }
 BENCHMARK(ChapResponse);
+
+// A full-size segment of a download: 1400 bytes of data, the sequence number moved on by as much.
+ratimo::test::vj::Segment FullSegment() {
+  ratimo::test::vj::Segment segment;
+  segment.payload.assign(1400, 'x');
+  return segment;
+}
+
+void VjCompressedSegment(benchmark::State& state) {
+  namespace vj = ratimo::test::vj;
+  VjDecompressor decompressor;
+  decompressor.Start(16, true);
+  decompressor.Uncompressed(vj::Uncompressed(FullSegment(), 3));
+  // Change mask C|S, slot 3, TCP checksum, sequence delta 1400 in its three-byte form, data.
+  vj::Frame frame = {vj::C | vj::S, 3, 0xBE, 0xEF, 0x00, 0x05, 0x78};
+  frame.insert(frame.end(), 1400, 'x');
+  if (decompressor.Compressed(frame).outcome != VjDecompressor::Outcome::kDatagram)
+    state.SkipWithError("the compressed frame does not decode");
+  for (auto _ : state) benchmark::DoNotOptimize(decompressor.Compressed(frame).datagram.data());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 1440);
+}
+BENCHMARK(VjCompressedSegment);
+
+void PlainSegmentCopy(benchmark::State& state) {
+  const auto datagram = ratimo::test::vj::Datagram(FullSegment());
+  std::vector<std::uint8_t> copy(datagram.size());
+  for (auto _ : state) {
+    std::memcpy(copy.data(), datagram.data(), datagram.size());
+    benchmark::DoNotOptimize(copy.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 1440);
+}
+BENCHMARK(PlainSegmentCopy);
 
 }  // namespace
