@@ -1,25 +1,14 @@
 #include "engine/linux/linux_adapter_lister.h"
 
 #include <net/if_arp.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
 
 #include "platform/netlink/rtnl_socket.h"
 
 namespace ratimo {
 namespace {
-
-// udev describes the links of the first network namespace; in another one the same interface
-// index names a different link.
-bool InInitialNetNamespace() {
-  struct stat own{}, initial{};
-  if (stat("/proc/self/ns/net", &own) != 0) return false;
-  if (stat("/proc/1/ns/net", &initial) != 0) return true;  // not allowed to look: assume so
-  return own.st_ino == initial.st_ino && own.st_dev == initial.st_dev;
-}
 
 bool Usable(const netlink::AddrInfo& addr) {
   return addr.address != 0 && (addr.address >> 24) != 127 && addr.netmask != 0;
@@ -38,21 +27,8 @@ std::optional<netlink::AddrInfo> AddressOf(const std::vector<netlink::AddrInfo>&
 
 }  // namespace
 
-std::string UdevModel(const std::filesystem::path& udevDataDir, int ifIndex) {
-  if (udevDataDir.empty()) return {};
-  std::ifstream in(udevDataDir / ("n" + std::to_string(ifIndex)));
-  constexpr std::string_view kKey = "E:ID_MODEL_FROM_DATABASE=";
-  std::string line;
-  while (std::getline(in, line))
-    if (line.starts_with(kKey)) return line.substr(kKey.size());
-  return {};
-}
-
-CLinuxAdapterLister::CLinuxAdapterLister()
-    : udevDataDir_(InInitialNetNamespace() ? "/run/udev/data" : "") {}
-
 CLinuxAdapterLister::CLinuxAdapterLister(std::filesystem::path udevDataDir)
-    : udevDataDir_(std::move(udevDataDir)) {}
+    : describer_(std::move(udevDataDir)) {}
 
 std::vector<AdapterInfo> CLinuxAdapterLister::LanList() { return Build(true); }
 
@@ -73,9 +49,7 @@ std::vector<AdapterInfo> CLinuxAdapterLister::Build(bool lan) {
     AdapterInfo adapter;
     adapter.serviceName = link.name;
     adapter.captureDevice = link.name;
-    adapter.description = link.alias;
-    if (adapter.description.empty()) adapter.description = UdevModel(udevDataDir_, link.index);
-    if (adapter.description.empty()) adapter.description = link.name;
+    adapter.description = describer_.Describe(link);
     if (lan) {
       const auto addr = AddressOf(addrs, link.index);
       if (!addr) continue;

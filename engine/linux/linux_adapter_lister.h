@@ -3,13 +3,14 @@
 #include <filesystem>
 
 #include "engine/adapter_info.h"
+#include "platform/netlink/link_description.h"
 
 namespace ratimo {
 
 class CLinuxAdapterLister final : public IAdapterLister {
  public:
   // Hardware models from udev's database, when this process sees the links udev describes.
-  CLinuxAdapterLister();
+  CLinuxAdapterLister() = default;
   // `udevDataDir`: where udev keeps n<ifindex> files; empty for no hardware models.
   explicit CLinuxAdapterLister(std::filesystem::path udevDataDir);
 
@@ -21,10 +22,7 @@ class CLinuxAdapterLister final : public IAdapterLister {
  private:
   std::vector<AdapterInfo> Build(bool lan);
 
-  std::filesystem::path udevDataDir_;
+  netlink::LinkDescriber describer_;
 };
-
-// udev's ID_MODEL_FROM_DATABASE of interface `ifIndex`, or "".
-std::string UdevModel(const std::filesystem::path& udevDataDir, int ifIndex);
 
 }  // namespace ratimo

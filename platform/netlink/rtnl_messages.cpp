@@ -67,6 +67,8 @@ std::optional<LinkInfo> ParseLink(const nlmsghdr* message, std::size_t length) {
                        link.name = Text(data);
                      } else if (type == IFLA_IFALIAS) {
                        link.alias = Text(data);
+                     } else if (type == IFLA_PARENT_DEV_NAME) {
+                       link.parentDevice = Text(data);
                      } else if (type == IFLA_STATS64 && data.size() >= sizeof(rtnl_link_stats64)) {
                        rtnl_link_stats64 stats;
                        std::memcpy(&stats, data.data(), sizeof stats);

@@ -16,6 +16,8 @@ struct LinkInfo {
   unsigned type = 0;   // ARPHRD_*
   unsigned flags = 0;  // IFF_*
   std::string alias;
+  // The bus device the link sits on, such as "0000:00:1f.6"; empty for virtual links.
+  std::string parentDevice;
   std::optional<LinkCounters> counters;
 };
 

@@ -2,6 +2,8 @@
 // a DSL access answers.
 #pragma once
 #include "common/hresult.h"
+#include "platform/netlink/link_description.h"
+#include "platform/netlink/link_dump.h"
 
 namespace ratimo {
 
@@ -10,6 +12,9 @@ inline constexpr const char* kLineProbeLibrary = "liblineprobe.so";
 
 // S_OK when a DSL access answered on an adapter, S_FALSE when none did or no adapter is a
 // candidate, 0x80070002 when the probe library or one of its entry points is missing.
+// A `library` without a '/' is looked for in this program's folder first, then by name.
+HRESULT CheckDsl(const char* library, netlink::ILinkDump& links, const netlink::LinkDescriber& describer);
+// On the links of the caller's network namespace.
 HRESULT CheckDsl(const char* library = kLineProbeLibrary);
 
 }  // namespace ratimo
