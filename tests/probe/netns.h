@@ -37,6 +37,16 @@ class NetnsScope {
   const std::string& name() const { return name_; }
   // Runs a command inside the namespace.
   int Run(const std::string& command) const { return Shell("ip netns exec " + name_ + " " + command); }
+  // Waits until the kernel has turned the link on (operational state and transmit queue), which
+  // it does up to a second after the link was set up; frames sent before are dropped. False
+  // when that never happens (a hang guard, not a timing check).
+  bool WaitUntilUp(const std::string& link) const {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      if (Shell("ip -o link show dev " + link + " | grep -q ' state UP '") == 0) return true;
+      ::usleep(50'000);
+    }
+    return false;
+  }
 
  private:
   std::string name_;

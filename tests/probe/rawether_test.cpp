@@ -49,6 +49,7 @@ class PacketLinkTest : public ::testing::Test {
     ASSERT_EQ(ns.Run("ip link add pa type veth peer name pb"), 0);
     ASSERT_EQ(ns.Run("ip link set pa up"), 0);
     ASSERT_EQ(ns.Run("ip link set pb up"), 0);
+    ASSERT_TRUE(ns.WaitUntilUp("pa") && ns.WaitUntilUp("pb"));
   }
   ratimo::test::NetnsScope ns{"probe-raw"};
 };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -194,6 +195,16 @@ int openTun(const Netns& ns, const std::string& ifname) {
     int error = errno;
     close(fd);
     throw Error("cannot attach to TUN " + ifname + " in " + ns.name() + ": " + strerror(error));
+  }
+  // The kernel turns the link on (operational state and transmit queue) after the attach, up to
+  // a second later on a busy machine; an answer it sends before that is dropped.
+  const std::string up = "ip -n " + ns.name() + " -o link show dev " + ifname + " 2>/dev/null | grep -q ' state UP '";
+  for (int attempt = 0; std::system(up.c_str()) != 0; ++attempt) {
+    if (attempt == 200) {
+      close(fd);
+      throw Error("TUN " + ifname + " in " + ns.name() + " does not go up");
+    }
+    usleep(50'000);
   }
   return fd;
 }

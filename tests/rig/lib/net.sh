@@ -28,13 +28,14 @@ rig_veth() {
     rig_fail "cannot create veth $a/$2 <-> $b/$4"
   ip -n "$a" link set "$2" up
   ip -n "$b" link set "$4" up
-  # The kernel reports carrier with a delay of up to a second; a frame sent before it is lost.
-  rig_wait "carrier on $a/$2" 10 rig_has_carrier "$a" "$2"
-  rig_wait "carrier on $b/$4" 10 rig_has_carrier "$b" "$4"
+  # The kernel turns a link on (operational state and transmit queue) up to a second after both
+  # ends are up; a frame sent before that is dropped.
+  rig_wait "$a/$2 to go up" 10 rig_link_up "$a" "$2"
+  rig_wait "$b/$4 to go up" 10 rig_link_up "$b" "$4"
 }
 
-rig_has_carrier() { # NETNS IF
-  [[ $(ip -n "$1" -o link show dev "$2" 2>/dev/null) == *LOWER_UP* ]]
+rig_link_up() { # NETNS IF
+  [[ $(ip -n "$1" -o link show dev "$2" 2>/dev/null) == *" state UP "* ]]
 }
 
 # rig_addr NS IF CIDR: adds an address to an interface.
