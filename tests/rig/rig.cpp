@@ -154,9 +154,9 @@ std::vector<Post> Rig::posts(const std::string& peerName) const {
   return posts;
 }
 
-std::string Rig::bus(const std::string& name, const std::filesystem::path& serviceDir) {
-  Options args{"bus", name};
-  if (!serviceDir.empty()) args.push_back(serviceDir.string());
+std::string Rig::bus(const std::string& name, const std::filesystem::path& serviceDir, const Netns* netns) {
+  Options args{"bus", name, (serviceDir.empty() ? folder() / name / "services" : serviceDir).string()};
+  if (netns) args.insert(args.end(), {"system", netns->name()});
   return call(args);
 }
 

@@ -139,8 +139,9 @@ class Rig {
   std::vector<Post> posts(const std::string& peerName) const;
 
   // A private dbus-daemon; returns its address. Activated services inherit this process's
-  // environment.
-  std::string bus(const std::string& name, const std::filesystem::path& serviceDir = {});
+  // environment, and the namespace when one is given.
+  std::string bus(const std::string& name, const std::filesystem::path& serviceDir = {},
+                  const Netns* netns = nullptr);
   Desktop desktop(const std::string& name);
 
  private:

@@ -20,7 +20,7 @@ void ServiceBusTest::TearDown() {
   unsetenv("RATIMO_ROOT");
 }
 
-void ServiceBusTest::StartBus(const std::string& registerSwitch, const char* engineLibrary) {
+void ServiceBusTest::StartBus(const std::string& registerSwitch, const char* engineLibrary, const rig::Netns* netns) {
   auto registered = Vrxsvc({registerSwitch});
   ASSERT_EQ(registered.status, 0) << registered.err;
   void* engine = dlopen(engineLibrary, RTLD_NOW | RTLD_LOCAL);
@@ -29,7 +29,7 @@ void ServiceBusTest::StartBus(const std::string& registerSwitch, const char* eng
   ASSERT_NE(registerEngine, nullptr);
   ASSERT_EQ(registerEngine(), S_OK);
   dlclose(engine);
-  address_ = rig().bus("bus", root() / "usr/share/dbus-1/system-services");
+  address_ = rig().bus("bus", root() / "usr/share/dbus-1/system-services", netns);
 }
 
 rig::ProcessResult ServiceBusTest::Call(const std::vector<std::string>& memberAndArgs) {

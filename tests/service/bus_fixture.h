@@ -19,8 +19,9 @@ class ServiceBusTest : public rig::RigTest {
   void TearDown() override;
 
   // Registers the service ("-regserver" or "-service") and the engine library, then starts
-  // the bus.
-  void StartBus(const std::string& registerSwitch = "-regserver", const char* engineLibrary = FAKE_ENGINE_LIBRARY);
+  // the bus, in `netns` when given (the service it activates runs there too).
+  void StartBus(const std::string& registerSwitch = "-regserver", const char* engineLibrary = FAKE_ENGINE_LIBRARY,
+                const rig::Netns* netns = nullptr);
 
   // `busctl call` of a member with its signature and arguments; the reply as busctl prints it.
   rig::ProcessResult Call(const std::vector<std::string>& memberAndArgs);

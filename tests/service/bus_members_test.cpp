@@ -53,7 +53,6 @@ TEST_F(Bus, EveryMemberAnswersWithItsHresultFirst) {
       {{"put_TapiMonitor", "b", "false"}, "i 0"},
       {{"get_TapiMonitor"}, "ib 0 false"},
       {{"get_SetupConfig"}, "ib 0 false"},
-      {{"CheckDSL"}, "i -2147024894"},
       {{"GetDslConfig"}, "iiibb 0 0 0 false false"},
       {{"SetMode", "is", "1", ""}, "i 0"},
   };

@@ -28,13 +28,6 @@ class DslCheckRig : public rig::RigTest {
     const std::string command = "ip -n " + near_->name() + " link set dev eth0 alias '" + alias + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
-  // A concentrator that has only just started may miss the first PADI: ask again as a user
-  // pressing the test button would.
-  static HRESULT CheckUntilAnswered() {
-    HRESULT result = S_FALSE;
-    for (int attempt = 0; attempt < 3 && result != S_OK; ++attempt) result = CheckDsl(LINEPROBE_LIBRARY);
-    return result;
-  }
   std::unique_ptr<Netns> near_, far_;
 };
 
@@ -47,7 +40,7 @@ TEST_F(DslCheckRig, AConcentratorAnswersOnlyOnAnAdapterDescribedAsDsl) {
   }
   SetAlias("DSL-Modem");
   auto in = near_->enter();
-  EXPECT_EQ(CheckUntilAnswered(), S_OK);
+  EXPECT_EQ(CheckDsl(LINEPROBE_LIBRARY), S_OK);
 
   // What the library writes: the offer's AC name, cut to the buffer and terminated.
   void* probe = dlopen(LINEPROBE_LIBRARY, RTLD_NOW | RTLD_LOCAL);

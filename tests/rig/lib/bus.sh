@@ -3,13 +3,16 @@
 # RATIMO_ROOT and the like before starting the bus. The bus also becomes
 # DBUS_SYSTEM_BUS_ADDRESS and DBUS_SESSION_BUS_ADDRESS of everything it starts.
 
-# rig_bus NAME [SERVICE_DIR [system|session]]: starts the bus and prints its address
-# (also in <run>/NAME/address). Without SERVICE_DIR it uses <run>/NAME/services.
+# rig_bus NAME [SERVICE_DIR [system|session [NETNS]]]: starts the bus and prints its address
+# (also in <run>/NAME/address). Without SERVICE_DIR it uses <run>/NAME/services. With NETNS the
+# daemon, and so every service it activates, runs in that namespace; its socket is a file and
+# reachable from everywhere.
 rig_bus() {
   rig_need_run
   rig_need dbus-daemon dbus
-  local name=$1 dir=$RIG_RUN/$1 type=${3:-system}
+  local name=$1 dir=$RIG_RUN/$1 type=${3:-system} ns=-
   local services=${2:-$RIG_RUN/$1/services}
+  [[ -z ${4:-} ]] || ns=$(rig_ns "$4")
   mkdir -p "$dir" "$services"
   local address="unix:path=$dir/socket"
   cat >"$dir/bus.conf" <<CONF
@@ -28,7 +31,7 @@ rig_bus() {
   </policy>
 </busconfig>
 CONF
-  rig_spawn "$name" - env DBUS_SYSTEM_BUS_ADDRESS="$address" DBUS_SESSION_BUS_ADDRESS="$address" \
+  rig_spawn "$name" "$ns" env DBUS_SYSTEM_BUS_ADDRESS="$address" DBUS_SESSION_BUS_ADDRESS="$address" \
     dbus-daemon --config-file="$dir/bus.conf" --nofork --nopidfile --print-address=1
   rig_wait_line "$name" "$RIG_RUN/log/$name.log" '^unix:path=' 10
   echo "$address" >"$dir/address"
