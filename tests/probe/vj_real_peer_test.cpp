@@ -3,14 +3,9 @@
 // arrives through the probe's own stack is the one on the server. Needs root.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
-#include <optional>
 #include <random>
-#include <sstream>
 
 #include "platform/clock.h"
 #include "platform/rawether/raw_link.h"
@@ -18,6 +13,7 @@
 #include "probe/http/http_client.h"
 #include "probe/ip/dns_lookup.h"
 #include "tests/probe/event_log.h"
+#include "tests/probe/ip_session_support.h"
 #include "tests/probe/login_config.h"
 #include "tests/rig/rig_fixture.h"
 
@@ -26,54 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace status = probe::http::status;
-
-class SessionSender final : public probe::IpSessionSender {
- public:
-  explicit SessionSender(probe::PppEngine& engine) : engine_(engine) {}
-  int SendDatagram(std::span<const std::uint8_t> datagram) override { return engine_.SendIp(datagram); }
-
- private:
-  probe::PppEngine& engine_;
-};
-
-std::uint32_t Reported(int detail) {
-  for (const Seen& seen : Events())
-    if (seen.event == 3 && seen.detail == detail) {
-      std::uint32_t address;
-      std::memcpy(&address, seen.text.data(), 4);
-      return address;
-    }
-  return 0;
-}
-
-std::string Read(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-class FinalStatus {
- public:
-  probe::http::HttpClient::StatusCallback Callback() {
-    return [this](int value) {
-      if ((value & 0xFFFF) == status::kConnected || (value & 0xFFFF) == status::kProgress) return;
-      std::lock_guard lock(mutex_);
-      final_ = value;
-      changed_.notify_all();
-    };
-  }
-  std::optional<int> Wait() {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::seconds(120), [&] { return final_.has_value(); });
-    return final_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::optional<int> final_;
-};
 
 using CompressedPeer = rig::RigTest;
 

@@ -1,0 +1,75 @@
+// What the tests that run the probe's own TCP/IP over a PPP session share: the stack's way out
+// through the session, the addresses IPCP reported, and the final status of an HTTP transfer.
+#pragma once
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <sstream>
+#include <string>
+
+#include "probe/http/http_client.h"
+#include "probe/ip/ip_stack.h"
+#include "probe/ppp/engine.h"
+#include "tests/probe/event_log.h"
+
+namespace ratimo::test {
+
+// The stack's datagrams go out as PPP protocol 0x0021 in the session.
+class SessionSender final : public probe::IpSessionSender {
+ public:
+  explicit SessionSender(probe::PppEngine& engine) : engine_(engine) {}
+  int SendDatagram(std::span<const std::uint8_t> datagram) override { return engine_.SendIp(datagram); }
+
+ private:
+  probe::PppEngine& engine_;
+};
+
+// The address IPCP reported with event 3 and this detail (1 own, 2 peer, 3 and 4 DNS), or 0.
+inline std::uint32_t Reported(int detail) {
+  for (const Seen& seen : Events())
+    if (seen.event == 3 && seen.detail == detail) {
+      std::uint32_t address;
+      std::memcpy(&address, seen.text.data(), 4);
+      return address;
+    }
+  return 0;
+}
+
+inline std::string Read(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The last status of a transfer, once one other than "connected" or "progress" came.
+class FinalStatus {
+ public:
+  probe::http::HttpClient::StatusCallback Callback() {
+    return [this](int value) {
+      const int kind = value & 0xFFFF;
+      if (kind == probe::http::status::kConnected || kind == probe::http::status::kProgress) return;
+      std::lock_guard lock(mutex_);
+      final_ = value;
+      changed_.notify_all();
+    };
+  }
+  std::optional<int> Wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(120), [&] { return final_.has_value(); });
+    return final_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::optional<int> final_;
+};
+
+}  // namespace ratimo::test
