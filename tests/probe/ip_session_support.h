@@ -1,6 +1,9 @@
-// What the tests that run the probe's own TCP/IP over a PPP session share: the stack's way out
-// through the session, the addresses IPCP reported, and the final status of an HTTP transfer.
+// What the tests that run the probe's own TCP/IP over a PPP session share: the login, the
+// stack's way out through the session, the addresses IPCP reported, and the final status of an
+// HTTP transfer.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -17,8 +20,30 @@
 #include "probe/ip/ip_stack.h"
 #include "probe/ppp/engine.h"
 #include "tests/probe/event_log.h"
+#include "tests/probe/login_config.h"
 
 namespace ratimo::test {
+
+// On `library`, not yet open: eth0 of the calling thread's namespace, the "internet" service
+// (asked again when a concentrator that has only just started misses the first PADI), the
+// session, and a PAP login as alice with her secret, `extra` configured before the run.
+inline void LogInAsAlice(probe::ProbeLibrary& library, PadxRecord& record, const PppConfigRequest* extra = nullptr) {
+  char description[80];
+  ASSERT_EQ(library.CheckInit(nullptr, "eth0", description, sizeof description), 0);
+  record = PadxRecord{};
+  for (int attempt = 0; attempt < 3 && record.code != 0x07; ++attempt) {
+    record.code = 1;
+    ASSERT_EQ(library.PadxTest(&record, 0x09, "internet", nullptr), 0);
+  }
+  ASSERT_EQ(record.code, 0x07u) << "no offer";
+  record.code = 1;
+  ASSERT_EQ(library.PadxTest(&record, 0x19, "internet", nullptr), 0);
+  ConfigureLogin(library, Record, "alice", "secret", true, false);
+  if (extra) {
+    ASSERT_EQ(library.PppConfig(extra), 0);
+  }
+  ASSERT_EQ(library.PppRunTest(&record), 0);
+}
 
 // The stack's datagrams go out as PPP protocol 0x0021 in the session.
 class SessionSender final : public probe::IpSessionSender {

@@ -46,20 +46,9 @@ TEST_F(CompressedPeer, DownloadTravelsWithCompressedHeadersAndArrivesWhole) {
   ClearEvents();
   SystemClock clock;
   probe::ProbeLibrary library(clock, rawether::OpenPacketLink, true);
-  char description[80];
-  ASSERT_EQ(library.CheckInit(nullptr, "eth0", description, sizeof description), 0);
-  PadxRecord record{};
-  for (int attempt = 0; attempt < 3 && record.code != 0x07; ++attempt) {
-    record.code = 1;
-    ASSERT_EQ(library.PadxTest(&record, 0x09, "internet", nullptr), 0);
-  }
-  ASSERT_EQ(record.code, 0x07u) << "no offer";
-  record.code = 1;
-  ASSERT_EQ(library.PadxTest(&record, 0x19, "internet", nullptr), 0);
-  ConfigureLogin(library, Record, "alice", "secret", true, false);
-  PppConfigRequest compression{PPP_CONFIG_VJ_COMPRESSION, 0, nullptr};
-  ASSERT_EQ(library.PppConfig(&compression), 0);
-  ASSERT_EQ(library.PppRunTest(&record), 0);
+  PadxRecord record;
+  const PppConfigRequest compression{PPP_CONFIG_VJ_COMPRESSION, 0, nullptr};
+  ASSERT_NO_FATAL_FAILURE(LogInAsAlice(library, record, &compression));
   // pppd acks our request for 16 slots with slot ids always sent.
   isp.waitConsole("sent \\[IPCP ConfAck .*<compress VJ 0f 00>");
 

@@ -43,18 +43,8 @@ TEST_F(PppPeer, ResolveDownloadAndPostOverTheProbesOwnSession) {
   ClearEvents();
   SystemClock clock;
   probe::ProbeLibrary library(clock, rawether::OpenPacketLink, true);
-  char description[80];
-  ASSERT_EQ(library.CheckInit(nullptr, "eth0", description, sizeof description), 0);
-  PadxRecord record{};
-  for (int attempt = 0; attempt < 3 && record.code != 0x07; ++attempt) {
-    record.code = 1;
-    ASSERT_EQ(library.PadxTest(&record, 0x09, "internet", nullptr), 0);
-  }
-  ASSERT_EQ(record.code, 0x07u) << "no offer";
-  record.code = 1;
-  ASSERT_EQ(library.PadxTest(&record, 0x19, "internet", nullptr), 0);
-  ConfigureLogin(library, Record, "alice", "secret", true, false);
-  ASSERT_EQ(library.PppRunTest(&record), 0);
+  PadxRecord record;
+  ASSERT_NO_FATAL_FAILURE(LogInAsAlice(library, record));
 
   probe::IpStack stack;
   SessionSender sender(library.Engine());
