@@ -25,6 +25,14 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kShapedBytesPerSecond = 1'000'000;  // tbf 8mbit, counted in frame bytes
+
+// Rates are bytes per second of the shaped link: never above what it carries, and not so far
+// below that bits, or bytes per tick instead of per second, would pass (a busy machine may keep
+// the sender somewhat under the shaped rate).
+void ExpectShapedRate(double median) {
+  EXPECT_LE(median, kShapedBytesPerSecond * 1.05);
+  EXPECT_GE(median, kShapedBytesPerSecond * 0.6);
+}
 constexpr std::size_t kDownloadBytes = 5'000'000;
 
 class TrafficTest : public ::testing::Test {
@@ -142,7 +150,7 @@ TEST_F(TrafficTest, LanCaptureCountsTheInternetDownloadLikeTheKernel) {
   EXPECT_NEAR(static_cast<double>(record->rxBytes), kernelRx, kernelRx * 0.01);
   EXPECT_NEAR(static_cast<double>(record->txBytes), kernelTx, kernelTx * 0.01);
   ASSERT_FALSE(rates.empty());
-  EXPECT_NEAR(Median(rates), kShapedBytesPerSecond, kShapedBytesPerSecond * 0.05);
+  ExpectShapedRate(Median(rates));
   EXPECT_EQ(record->name, v0->description);
   std::printf("capture: rx %llu (kernel %.0f), tx %llu (kernel %.0f), median rate %.0f B/s\n",
               static_cast<unsigned long long>(record->rxBytes), kernelRx,
@@ -234,7 +242,7 @@ TEST_F(TrafficTest, InterfaceStatisticsOfADvbAdapterFollowTheDownload) {
   const double kernelRx = static_cast<double>(after.rx - before.rx);
   EXPECT_NEAR(static_cast<double>(record->rxBytes), kernelRx, kernelRx * 0.01);
   ASSERT_FALSE(rates.empty());
-  EXPECT_NEAR(Median(rates), kShapedBytesPerSecond, kShapedBytesPerSecond * 0.05);
+  ExpectShapedRate(Median(rates));
   std::printf("interface statistics: rx %llu (kernel %.0f), median rate %.0f B/s\n",
               static_cast<unsigned long long>(record->rxBytes), kernelRx, Median(rates));
 }

@@ -1,6 +1,7 @@
 // The stack on a scripted link: IP input and output, the lifecycle, and the resolver against a
 // scripted DNS server.
 #include <dirent.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -151,6 +152,8 @@ TEST_F(IpStackTest, ManyCyclesLeaveNoDescriptorOrThread) {
     EXPECT_EQ(stack_.Deinit(), 0);
   }
   EXPECT_EQ(Entries("/proc/self/fd"), fds);
+  // A joined thread's entry can stay a moment longer while the kernel finishes its exit.
+  for (int wait = 0; wait < 100 && Entries("/proc/self/task") > threads; ++wait) usleep(10'000);
   EXPECT_EQ(Entries("/proc/self/task"), threads);
 }
 
