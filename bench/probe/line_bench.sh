@@ -33,6 +33,8 @@ rounds=${2:-200}
 logins=${3:-3}
 lineprobe=$build/probe/lineprobe
 [[ -x $lineprobe ]] || { echo "no $lineprobe: build the target lineprobe" >&2; exit 1; }
+export RIG_UML_PRELOAD=$build/tests/rig/librig_uml_xstate.so
+[[ -f $RIG_UML_PRELOAD ]] || { echo "no $RIG_UML_PRELOAD: build the target rig_uml_preload" >&2; exit 1; }
 
 source "$root/tests/rig/lib/rig.sh"
 rig_begin >/dev/null

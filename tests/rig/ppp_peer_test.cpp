@@ -1,5 +1,8 @@
 // The user-mode-linux concentrator: discovery, then pppd on the session with the test's options.
+#include <fstream>
+
 #include "tests/rig/pppoe_client.h"
+#include "tests/rig/process.h"
 #include "tests/rig/rig_fixture.h"
 
 namespace ratimo::rig {
@@ -49,6 +52,50 @@ TEST_F(RigPppPeer, PppdSendsLcpConfigureRequestOnTheSession) {
   peer.stop();
   auto ends = client.receive([](const PppoeFrame& f) { return f.code == kPadt; }, 1, kPatience);
   EXPECT_EQ(ends.size(), 1u);
+}
+
+bool hostHasAmx() {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::string word;
+  while (cpuinfo >> word)
+    if (word == "amx_tile") return true;
+  return false;
+}
+
+// A guest that cannot boot fails the wait at once, with the panic and its cause in the message,
+// not after the time-out and not as a bare "ended".
+TEST_F(RigPppPeer, GuestThatPanicsFailsWithItsReason) {
+  auto near = rig().netns("near");
+  auto far = rig().netns("far");
+  rig().veth(near, "eth0", far, "eth0");
+  rig().call({"uml-boot", "noinit", "far", "eth0", "no-such-init.sh"});
+  try {
+    rig().call({"uml-wait", "noinit", "RIG-READY", "60"});
+    FAIL() << "a guest without init reported ready";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("guest noinit panicked: Kernel panic"), std::string::npos) << e.what();
+  }
+}
+
+// On a host with AMX the guest boots only with the XSAVE preload: with an inert library in its
+// place the guest panics at init and the failure names the cause. (The other guest tests show
+// that it boots with the preload.)
+TEST_F(RigPppPeer, WithoutTheXsavePreloadAnAmxHostPanicsTheGuestWithTheCauseNamed) {
+  if (!hostHasAmx()) GTEST_SKIP() << "this host has no AMX: its guests boot without the preload";
+  auto near = rig().netns("near");
+  auto far = rig().netns("far");
+  rig().veth(near, "eth0", far, "eth0");
+  auto inert = "RIG_UML_PRELOAD=/usr/lib/x86_64-linux-gnu/libc.so.6";
+  auto run = [&](Options args) {
+    Options argv{"/usr/bin/env", inert, rigCommandPath(), "--run", rig().folder().string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runProcess(argv);
+  };
+  ASSERT_EQ(run({"uml-boot", "plain", "far", "eth0", "init.sh"}).status, 0);
+  auto wait = run({"uml-wait", "plain", "RIG-READY", "60"});
+  EXPECT_NE(wait.status, 0);
+  EXPECT_NE(wait.err.find("ptrace set fp regs failed"), std::string::npos) << wait.err;
+  EXPECT_NE(wait.err.find("XSAVE area is larger than the guest kernel's buffer"), std::string::npos) << wait.err;
 }
 
 }  // namespace

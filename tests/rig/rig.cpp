@@ -29,7 +29,8 @@ std::string withoutFinalNewline(std::string text) {
 const char* rigCommandPath() { return RIG_COMMAND; }
 
 std::string rigCommand(const Options& args) {
-  std::vector<std::string> argv{RIG_COMMAND};
+  // The guests' preload comes from this build tree; shell callers name theirs themselves.
+  std::vector<std::string> argv{"/usr/bin/env", "RIG_UML_PRELOAD=" RIG_UML_PRELOAD, RIG_COMMAND};
   argv.insert(argv.end(), args.begin(), args.end());
   ProcessResult result = runProcess(argv);
   if (result.status != 0) {

@@ -3,6 +3,51 @@
 
 RIG_UML_MODULES=(ppp_async)
 
+# rig_uml_boot NAME NETNS IF INIT: starts linux.uml with the host's root read-only, INIT (a script
+# in uml/) as its init, <run>/NAME/guest.conf as its configuration and vec0 on IF of NETNS. Its
+# console is <run>/log/NAME.log (input from RIG_STDIN when set).
+# The XSAVE preload (RIG_UML_PRELOAD, built as librig_uml_xstate.so in tests/rig of a build tree)
+# lets the guest run on hosts whose XSAVE area is larger than the guest kernel knows (AMX); it
+# changes nothing elsewhere, and is required only where the host has AMX.
+rig_uml_boot() {
+  local name=$1 ns ifname=$3 init=$4 dir=$RIG_RUN/$1 preload=()
+  ns=$(rig_ns "$2")
+  mkdir -p "$dir/uml" "$dir/tmp"
+  if [[ -n ${RIG_UML_PRELOAD:-} ]]; then
+    [[ -f $RIG_UML_PRELOAD ]] || rig_fail "RIG_UML_PRELOAD names no file: $RIG_UML_PRELOAD"
+    preload=(LD_PRELOAD="$RIG_UML_PRELOAD")
+  elif grep -qw amx_tile /proc/cpuinfo; then
+    rig_fail "this CPU has AMX: user-mode-linux guests need RIG_UML_PRELOAD (librig_uml_xstate.so of a build tree)"
+  fi
+  rig_spawn "$name" "$ns" env "${preload[@]}" TMPDIR="$dir/tmp" linux.uml mem=256M \
+    rootfstype=hostfs ro init="$RIG_HOME/uml/$init" rig_conf="$dir/guest.conf" \
+    "vec0:transport=raw,ifname=$ifname" uml_dir="$dir/uml" umid="$name" \
+    con0=fd:0,fd:1 con=null ssl=null
+}
+
+# rig_uml_wait NAME REGEX TIMEOUT: waits for REGEX on the guest's console; a kernel panic fails
+# at once with its reason (a guest that panics may never end by itself).
+rig_uml_wait() {
+  local name=$1 regex=$2 timeout=$3
+  rig_wait "/$regex/ on the console of guest $name" "$timeout" rig_uml_console_shows "$name" "$regex"
+}
+
+rig_uml_console_shows() {
+  local name=$1 regex=$2 log=$RIG_RUN/log/$1.log panic
+  grep -Eq -- "$regex" "$log" 2>/dev/null && return 0
+  if panic=$(grep -m1 'Kernel panic' "$log" 2>/dev/null); then
+    rig_fail "guest $name panicked: $panic; before it: $(grep -B3 -m1 'Kernel panic' "$log" | head -n3 | tr '\n' ' ')$(rig_uml_panic_cause "$log")"
+  fi
+  rig_alive "$name" || rig_fail "guest $name ended before printing /$regex/: $(tail -n 5 "$log" | tr '\n' ' ')"
+  return 1
+}
+
+# The known cause of a panic at init, named for whoever reads the failure.
+rig_uml_panic_cause() {
+  grep -q 'ptrace set fp regs failed' "$1" || return 0
+  echo " (the host refused the guest's floating-point state: its XSAVE area is larger than the guest kernel's buffer; is the XSAVE preload in place? RIG_UML_PRELOAD=${RIG_UML_PRELOAD:-unset})"
+}
+
 # rig_ppp_peer NAME NETNS IF [options]: boots the guest on IF of NETNS; returns when it is ready.
 #   --ac NAME --service S (repeatable) --sessions N (default 16) --offset N
 #   --auth pap|chap --account USER:PASSWORD (repeatable)
@@ -22,7 +67,7 @@ rig_ppp_peer() {
   ns=$(rig_ns "$2")
   shift 3
   local dir=$RIG_RUN/$name
-  mkdir -p "$dir/posts" "$dir/uml" "$dir/tmp" "$dir/www"
+  mkdir -p "$dir/posts" "$dir/www"
   local ac=RigAC services=() sessions=16 offset= auth=pap accounts=() local_ip=10.64.0.1
   local remote=10.64.0.2 dns= echo= mru= mtu= extra=() hosts=() docroot=$dir/www
   while (($#)); do
@@ -75,11 +120,8 @@ rig_ppp_peer() {
     echo "RIG_PPPOE_SERVER=($(printf '%q ' "${server[@]}"))"
   } >"$dir/guest.conf"
   mkfifo "$dir/console.in"
-  RIG_STDIN=$dir/console.in rig_spawn "$name" "$ns" env TMPDIR="$dir/tmp" linux.uml mem=256M \
-    rootfstype=hostfs ro init="$RIG_HOME/uml/init.sh" rig_conf="$dir/guest.conf" \
-    "vec0:transport=raw,ifname=$ifname" uml_dir="$dir/uml" umid="$name" \
-    con0=fd:0,fd:1 con=null ssl=null
-  rig_wait_line "$name" "$RIG_RUN/log/$name.log" 'rig-guest: (RIG-READY|FAILED)' 60
+  RIG_STDIN=$dir/console.in rig_uml_boot "$name" "$ns" "$ifname" init.sh
+  rig_uml_wait "$name" 'rig-guest: (RIG-READY|FAILED)' 60
   if grep -q 'rig-guest: FAILED' "$RIG_RUN/log/$name.log"; then
     rig_fail "guest $name: $(grep -m1 'rig-guest: FAILED' "$RIG_RUN/log/$name.log")"
   fi
@@ -140,7 +182,7 @@ rig_ppp_client() {
   ns=$(rig_ns "$2")
   shift 3
   local dir=$RIG_RUN/$name
-  mkdir -p "$dir/uml" "$dir/tmp"
+  mkdir -p "$dir"
   local accounts=() extra=() environment=() timeout=50
   while (($#)) && [[ $1 != -- ]]; do
     case $1 in
@@ -170,11 +212,8 @@ rig_ppp_client() {
     echo "RIG_PROGRAM=($(rig_quote "$@"))"
   } >"$dir/guest.conf"
   local log=$RIG_RUN/log/$name.log
-  rig_spawn "$name" "$ns" env TMPDIR="$dir/tmp" linux.uml mem=256M \
-    rootfstype=hostfs ro init="$RIG_HOME/uml/client.sh" rig_conf="$dir/guest.conf" \
-    "vec0:transport=raw,ifname=$ifname" uml_dir="$dir/uml" umid="$name" \
-    con0=fd:0,fd:1 con=null ssl=null
-  rig_wait_line "$name" "$log" 'rig-guest: (EXIT [0-9]+|FAILED)' "$timeout"
+  rig_uml_boot "$name" "$ns" "$ifname" client.sh
+  rig_uml_wait "$name" 'rig-guest: (EXIT [0-9]+|FAILED)' "$timeout"
   if grep -q 'rig-guest: FAILED' "$log"; then
     rig_fail "guest $name: $(grep -m1 'rig-guest: FAILED' "$log")"
   fi
