@@ -1,0 +1,102 @@
+#include "ui/core/ui_profile.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ratimo::ui {
+namespace {
+
+constexpr std::size_t kAdapterBytes = 256;
+
+void PutU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::uint32_t GetU32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value |= std::uint32_t{bytes[at + i]} << (8 * i);
+  return value;
+}
+
+void PutText(std::vector<std::uint8_t>& bytes, std::size_t at, const std::string& text) {
+  const std::size_t length = std::min(text.size(), kAdapterBytes - 1);
+  std::memcpy(bytes.data() + at, text.data(), length);
+}
+
+// Up to the first NUL; a field without one ends at its last byte but one, as it was written.
+std::string GetText(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  const auto* begin = reinterpret_cast<const char*>(bytes.data() + at);
+  return std::string(begin, strnlen(begin, kAdapterBytes - 1));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeProfile(const UiProfile& p) {
+  std::vector<std::uint8_t> bytes(kProfileSize, 0);
+  PutU32(bytes, 0, kProfileSize);
+  PutU32(bytes, 4, p.startWithSystem);
+  PutU32(bytes, 8, p.optionsPage);
+  PutU32(bytes, 12, p.displayFlags);
+  PutU32(bytes, 16, p.optimized);
+  PutU32(bytes, 20, p.maxRx);
+  PutU32(bytes, 24, p.maxTx);
+  PutU32(bytes, 28, p.accessBits);
+  PutText(bytes, 32, p.lanAdapter);
+  PutU32(bytes, 288, p.configCopy);
+  PutText(bytes, 292, p.satelliteAdapter);
+  PutU32(bytes, 548, p.logging);
+  PutU32(bytes, 552, p.autoUpdate);
+  std::copy(p.reserved556.begin(), p.reserved556.end(), bytes.begin() + 556);
+  PutU32(bytes, 568, p.tapiMonitor);
+  PutU32(bytes, 572, p.mode);
+  PutU32(bytes, 576, p.product);
+  std::copy(p.reserved580.begin(), p.reserved580.end(), bytes.begin() + 580);
+  return bytes;
+}
+
+UiProfile DecodeProfile(const std::optional<std::vector<std::uint8_t>>& stored) {
+  UiProfile p;
+  if (stored) {
+    std::vector<std::uint8_t> bytes = EncodeProfile(p);
+    const std::size_t length = std::min(stored->size(), kProfileSize);
+    std::copy_n(stored->begin(), length, bytes.begin());
+    p.startWithSystem = GetU32(bytes, 4);
+    p.optionsPage = GetU32(bytes, 8);
+    p.displayFlags = GetU32(bytes, 12);
+    p.optimized = GetU32(bytes, 16);
+    p.maxRx = GetU32(bytes, 20);
+    p.maxTx = GetU32(bytes, 24);
+    p.accessBits = GetU32(bytes, 28);
+    p.lanAdapter = GetText(bytes, 32);
+    p.configCopy = GetU32(bytes, 288);
+    p.satelliteAdapter = GetText(bytes, 292);
+    p.logging = GetU32(bytes, 548);
+    p.autoUpdate = GetU32(bytes, 552);
+    std::copy_n(bytes.begin() + 556, 12, p.reserved556.begin());
+    p.tapiMonitor = GetU32(bytes, 568);
+    p.mode = GetU32(bytes, 572);
+    p.product = GetU32(bytes, 576);
+    std::copy_n(bytes.begin() + 580, 4, p.reserved580.begin());
+    if (length <= 562) p.autoUpdate = 1;
+    if (length < 576) p.tapiMonitor = 1;
+  }
+  p.mode = std::clamp(p.mode, 1, 3);
+  // The sheet opens on this page: a damaged record must not point past the last one.
+  if (p.optionsPage < 0 || p.optionsPage >= kOptionsPages) p.optionsPage = 0;
+  return p;
+}
+
+void ApplyMachineValues(UiProfile& p, const MachineValues& m) {
+  const bool newConfig = m.config != 0 && (m.config >> 16) != (p.configCopy >> 16);
+  // The gauges divide by the maxima: a negative one counts as missing, like 0.
+  if (p.maxRx > 0 && p.maxTx > 0 && !newConfig) return;
+  const std::uint32_t storedRx = m.maxRx.value_or(0), storedTx = m.maxTx.value_or(0);
+  p.maxRx = storedRx >= 128 ? static_cast<std::int32_t>(std::min<std::uint32_t>(storedRx, 8000)) : 768;
+  p.maxTx = storedTx >= 128 && p.maxRx >= 128
+                ? static_cast<std::int32_t>(std::min<std::uint32_t>(storedTx, static_cast<std::uint32_t>(p.maxRx)))
+                : 128;
+  if (newConfig) p.autoUpdate = 1;
+  p.configCopy = m.config;
+}
+
+}  // namespace ratimo::ui
