@@ -2,6 +2,7 @@
 // Run with -use_value_profile=1: the ethertype and length checks are hard to guess otherwise.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "probe/pppoe/record.h"
@@ -17,5 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memset(&record, 0, sizeof record);
   StoreTags(record, *frame, *tags);
   StoreTags(record, *frame, *tags);  // a second frame fills the next Service-Name slots
-  return HasErrorTag(*tags) ? 1 : 0;
+  // The discovery's error test and the record agree: an error tag is found exactly when one
+  // was stored.
+  if (HasErrorTag(*tags) != (record.error.type != 0)) std::abort();
+  return 0;
 }
