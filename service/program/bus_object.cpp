@@ -2,45 +2,11 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QStringList>
 
+#include "common/bus_values.h"
 #include "service/host/bus_interface.h"
 
 namespace ratimo {
-namespace {
-
-std::vector<DispValue> FromBus(const QVariantList& arguments, std::string_view signature) {
-  std::vector<DispValue> values;
-  const auto types = SplitSignature(signature);
-  for (std::size_t i = 0; i < types.size(); ++i) {
-    const QVariant& argument = arguments.at(static_cast<qsizetype>(i));
-    if (types[i] == "i") values.emplace_back(std::int32_t{argument.toInt()});
-    else if (types[i] == "u") values.emplace_back(std::uint32_t{argument.toUInt()});
-    else if (types[i] == "b") values.emplace_back(argument.toBool());
-    else values.emplace_back(argument.toString().toStdString());
-  }
-  return values;
-}
-
-QVariant ToBus(const DispValue& value) {
-  struct {
-    QVariant operator()(std::int32_t v) const { return v; }
-    QVariant operator()(std::uint32_t v) const { return v; }
-    QVariant operator()(bool v) const { return v; }
-    QVariant operator()(const std::string& v) const { return QString::fromStdString(v); }
-    QVariant operator()(const std::vector<std::string>& v) const {
-      QStringList list;
-      for (const auto& s : v) list << QString::fromStdString(s);
-      return list;
-    }
-    QVariant operator()(const std::vector<std::int32_t>& v) const {
-      return QVariant::fromValue(QList<int>(v.begin(), v.end()));
-    }
-  } convert;
-  return std::visit(convert, value);
-}
-
-}  // namespace
 
 RatimoBusObject::RatimoBusObject(RatimoFactory& factory, IdleExit* idle, QDBusConnection bus)
     : factory_(factory), idle_(idle), bus_(bus), watcher_(QString(), bus, QDBusServiceWatcher::WatchForUnregistration) {
@@ -66,7 +32,8 @@ bool RatimoBusObject::handleMessage(const QDBusMessage& message, const QDBusConn
   ServiceObject* object = nullptr;
   HRESULT hr = factory_.Get(object);
   std::vector<DispValue> out;
-  if (Succeeded(hr)) hr = entry->invoke(*object, FromBus(message.arguments(), entry->inSignature), out);
+  std::vector<DispValue> in;
+  if (Succeeded(hr)) hr = FromBus(message.arguments(), entry->inSignature, in) ? entry->invoke(*object, in, out) : E_INVALIDARG;
   if (out.size() != SplitSignature(entry->outSignature).size()) out = EmptyValues(entry->outSignature);
   QVariantList reply{hr};
   for (const auto& value : out) reply << ToBus(value);
