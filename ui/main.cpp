@@ -1,31 +1,94 @@
-// ratmon: the user interface. On machines without a desktop, --console shows the rates in the
-// terminal.
+// ratmon: the user interface. The tray icon, the rate displays and the options; with
+// --console the rates in a terminal instead, for machines without a desktop.
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 
-#include "ui/console_display.h"
+#include "common/ratimo_client.h"
+#include "platform/clock.h"
+#include "service/optimizer/tcp_optimizer.h"
+#include "service/program/qt_event_loop.h"
+#include "ui/console_view.h"
+#include "ui/core/command_line.h"
+#include "ui/core/frame_logic.h"
+#include "ui/core/profile_store.h"
+#include "ui/instance_marker.h"
+#include "ui/main_frame.h"
+#include "ui/painting.h"
+
+namespace {
+
+using namespace ratimo;
+using namespace ratimo::ui;
+
+int Optimise(bool on) {
+  auto registry = Registry::OpenDefault();
+  TcpOptimizer optimizer(*registry, TcpOptimizer::DefaultFiles());
+  return optimizer.Optimise(on) == S_OK ? 0 : 1;
+}
+
+int RunConsole(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  auto registry = Registry::OpenDefault();
+  ProfileStore store(*registry);
+  UiProfile profile = store.LoadProfile();
+  QtEventLoop loop;
+  ConsoleView view(stdout);
+  std::unique_ptr<FrameLogic> frame;
+  RatimoClient client(QDBusConnection::systemBus(),
+                      {[&](std::int32_t connected, std::int32_t count) {
+                         view.RasNotify(connected, count);
+                         frame->OnRasNotify(connected, count);
+                       },
+                       [&](std::int32_t source) { view.RasError(source); },
+                       [&](std::int32_t mode) {
+                         view.ModeChanged(mode);
+                         frame->OnModeChanged(mode);
+                       },
+                       [&](bool present) {
+                         view.Owner(present);
+                         frame->OnServiceOwner(present);
+                       }});
+  frame = std::make_unique<FrameLogic>(loop, client, view, profile);
+  // No wait for a starting desktop here: the terminal wants its rates now.
+  frame->Start(kBootQuietMs, false);
+  return app.exec();
+}
+
+int RunWindows(int argc, char** argv, bool openOptions) {
+  QApplication app(argc, argv);
+  app.setQuitOnLastWindowClosed(false);
+  app.setFont(DisplayFont(12));
+  InstanceMarker marker;
+  std::unique_ptr<MainFrame> frame;
+  if (!marker.Claim([&](const QString& command) {
+        if (frame) frame->Command(command);
+      })) {
+    // Another instance runs for this user: it gets the command, this one ends.
+    return marker.Forward(openOptions ? QStringLiteral("options") : QStringLiteral("show")) ? 0 : 1;
+  }
+  frame = std::make_unique<MainFrame>(Registry::OpenDefault(), true);
+  frame->Start(openOptions);
+  const int status = app.exec();
+  frame.reset();
+  return status;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  bool console = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--console") == 0) {
-      console = true;
-    } else if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("Aufruf: ratmon --console\n"
-                  "  --console  zeigt Download- und Upload-Rate einmal je Sekunde im Terminal\n");
-      return 0;
-    } else {
-      std::fprintf(stderr, "ratmon: unbekannte Option %s (--help zeigt die Optionen)\n", argv[i]);
-      return 2;
-    }
+  const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (line.help) {
+    std::printf("Aufruf: ratmon [/options] [/o1 | /o0] [--console]\n"
+                "  /options   öffnet die Einstellungen (auch in einem schon laufenden ratmon)\n"
+                "  /o1        schaltet die TCP/IP-Optimierung für DSL ein und endet\n"
+                "  /o0        stellt die TCP/IP-Standardwerte wieder her und endet\n"
+                "  --console  zeigt Download- und Upload-Rate einmal je Sekunde im Terminal\n");
+    return 0;
   }
-  if (!console) {
-    std::fprintf(stderr, "ratmon: diese Ausgabe enthält nur die Terminalanzeige; bitte mit --console starten.\n");
-    return 2;
-  }
-  QCoreApplication app(argc, argv);
-  ratimo::ui::ConsoleDisplay display(stdout);
-  display.Start();
-  return app.exec();
+  if (line.optimisation != Optimisation::None) return Optimise(line.optimisation == Optimisation::Apply);
+  if (line.console) return RunConsole(argc, argv);
+  return RunWindows(argc, argv, line.openOptions);
 }

@@ -13,7 +13,8 @@
 #include "ui/core/display_values.h"
 #include "ui/core/rate_history.h"
 #include "ui/core/rate_scale.h"
-#include "ui/core/service_port.h"
+#include "common/service_port.h"
+#include "ui/core/service_errors.h"
 #include "ui/core/ui_profile.h"
 #include "ui/core/visibility.h"
 

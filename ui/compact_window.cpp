@@ -1,0 +1,117 @@
+#include "ui/compact_window.h"
+
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include "ui/core/rate_text.h"
+#include "ui/painting.h"
+
+namespace ratimo::ui {
+namespace {
+
+constexpr int kWidth = 232, kHeight = 88, kGraphHeight = 70;
+const QRect kRxLabel(10, 30, 70, 30), kRxDigits(82, 28, 76, 32), kRxUnit(162, 30, 40, 30);
+const QRect kTxLabel(10, 62, 70, 20), kTxDigits(114, 62, 44, 20), kTxUnit(162, 62, 40, 20);
+
+}  // namespace
+
+CompactWindow::CompactWindow(const RateHistory& history, Actions actions)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), history_(history), actions_(std::move(actions)),
+      test_(this), mode_(this) {
+  setWindowTitle(QStringLiteral("Orvel Ratimo"));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  for (auto* button : {&test_, &mode_}) {
+    button->setAutoRaise(true);
+    button->setIconSize({18, 18});
+    button->setFixedSize(26, 26);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #3a4c60; border-radius: 4px; }"
+                                         "QToolButton:hover { background: #2c3e52; }"
+                                         "QToolButton:disabled { border-color: #26333f; }"));
+  }
+  test_.setIcon(GlyphIcon(Glyph::Test, 18));
+  test_.setToolTip(QStringLiteral("Verbindungstest durchführen"));
+  mode_.setIcon(GlyphIcon(Glyph::ToBar, 18));
+  mode_.setToolTip(QStringLiteral("Symbolleiste einschalten"));
+  test_.move(kWidth - 34, 30);
+  mode_.move(kWidth - 34, 58);
+  connect(&test_, &QToolButton::clicked, this, [this] { actions_.test(); });
+  connect(&mode_, &QToolButton::clicked, this, [this] { actions_.switchMode(); });
+  Resize();
+}
+
+void CompactWindow::Resize() { setFixedSize(kWidth, kHeight + (graph_ ? kGraphHeight : 0)); }
+
+void CompactWindow::Show(const DisplayValues& values) {
+  values_ = values;
+  test_.setEnabled(values.testEnabled);
+  setWindowTitle(QString::fromStdString(TooltipText(values.rxBytes, values.txBytes)));
+  update();
+}
+
+void CompactWindow::SetOnTop(bool onTop) {
+  const bool visible = isVisible();
+  setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+  if (visible) show();
+}
+
+void CompactWindow::SetGraph(bool shown) {
+  graph_ = shown;
+  Resize();
+  update();
+}
+
+void CompactWindow::ShowTestResult(bool passed) {
+  test_.setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #3a4c60; border-radius: 4px; background: %1; }")
+                          .arg(passed ? QStringLiteral("#2f7d4a") : QStringLiteral("#9b2f2f")));
+  test_.setToolTip(passed ? QStringLiteral("Verbindungstest: der DSL-Anschluss antwortet")
+                          : QStringLiteral("Verbindungstest: keine Antwort vom DSL-Anschluss"));
+}
+
+QRect CompactWindow::GaugeRect() const { return {10, 10, kWidth - 20, 12}; }
+
+void CompactWindow::paintEvent(QPaintEvent*) {
+  qCDebug(paintLog) << "compact";
+  QPainter p(this);
+  p.fillRect(rect(), Palette::Background());
+  p.setPen(Palette::Frame());
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
+  DrawGauge(p, GaugeRect(), values_.rxGauge, values_.maxRx, Palette::Receive(), false);
+  p.setFont(DisplayFont(13));
+  p.setPen(Palette::Text());
+  p.drawText(kRxLabel, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Download"));
+  p.setFont(DisplayFont(11));
+  p.setPen(Palette::Muted());
+  p.drawText(kTxLabel, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Upload"));
+  p.drawText(kRxUnit, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("kbit/s"));
+  p.drawText(kTxUnit, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("kbit/s"));
+  DrawDigits(p, kRxDigits, values_.rxDigits, Palette::Receive());
+  DrawDigits(p, kTxDigits, values_.txDigits, Palette::Transmit());
+  if (graph_) DrawHistory(p, QRect(10, kHeight - 2, kWidth - 20, kGraphHeight - 8), history_);
+}
+
+void CompactWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void CompactWindow::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & Qt::LeftButton) move(event->globalPosition().toPoint() - dragOffset_);
+}
+
+void CompactWindow::contextMenuEvent(QContextMenuEvent* event) { actions_.menu(event->globalPos()); }
+
+bool CompactWindow::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    if (GaugeRect().contains(help->pos()))
+      QToolTip::showText(help->globalPos(), GaugeTooltip(GaugeRect(), help->pos(), values_.maxRx, false), this);
+    else
+      QToolTip::hideText();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+}  // namespace ratimo::ui

@@ -1,0 +1,48 @@
+// The small floating display: the receive gauge, the receive rate in large and the transmit
+// rate in small digits, the test and mode buttons, optionally the last minutes as a graph.
+// Dragging anywhere moves it.
+#pragma once
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+
+#include "ui/core/display_values.h"
+#include "ui/core/rate_history.h"
+
+class QMenu;
+
+namespace ratimo::ui {
+
+class CompactWindow final : public QWidget {
+ public:
+  struct Actions {
+    std::function<void()> test, switchMode;
+    std::function<void(QPoint)> menu;
+  };
+  CompactWindow(const RateHistory& history, Actions actions);
+
+  void Show(const DisplayValues& values);
+  void SetOnTop(bool onTop);
+  void SetGraph(bool shown);
+  void ShowTestResult(bool passed);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  QRect GaugeRect() const;
+  void Resize();
+
+  const RateHistory& history_;
+  Actions actions_;
+  DisplayValues values_;
+  bool graph_ = false;
+  QPoint dragOffset_;
+  QToolButton test_, mode_;
+};
+
+}  // namespace ratimo::ui

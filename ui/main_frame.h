@@ -1,0 +1,67 @@
+// The hidden main frame: the tray icon with its menu and tooltip, the displays, message boxes
+// and the options sheet, as the frame's rules ask for them.
+#pragma once
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <memory>
+
+#include "common/ratimo_client.h"
+#include "platform/clock.h"
+#include "platform/registry/registry.h"
+#include "service/program/qt_event_loop.h"
+#include "ui/compact_window.h"
+#include "ui/core/frame_logic.h"
+#include "ui/core/profile_store.h"
+#include "ui/options_sheet.h"
+#include "ui/rate_bar.h"
+
+namespace ratimo::ui {
+
+class MainFrame final : public QObject, public IFrameView {
+ public:
+  // `ownsProfile`: this instance holds the one-per-user marker and writes the profile.
+  MainFrame(std::unique_ptr<Registry> registry, bool ownsProfile);
+  ~MainFrame() override;
+
+  void Start(bool openOptions);
+  // A command from a later instance.
+  void Command(const QString& command);
+
+  void SetTooltip(const std::string& text) override;
+  void ShowDisplay(Display display) override;
+  void UpdateDisplay(const DisplayValues& values) override;
+  void ShowError(const std::string& text) override;
+  void OpenOptions(std::int32_t page) override;
+  void ShowTestResult(bool passed) override;
+  void Diagnostic(const std::string& line) override;
+  void TrimMemory() override;
+
+ private:
+  void BuildTrayMenu();
+  void ShowCompactMenu(QPoint at);
+  void ShowBarMenu(QPoint at);
+  void DestroyDisplays();
+  void Quit();
+  bool WizardAvailable() const;
+
+  std::unique_ptr<Registry> registry_;
+  ProfileStore store_;
+  UiProfile profile_;
+  bool ownsProfile_;
+  QtEventLoop loop_;
+  SystemClock clock_;
+  RatimoClient client_;
+  FrameLogic frame_;
+  QSystemTrayIcon tray_;
+  QMenu trayMenu_;
+  QAction* displayAction_ = nullptr;
+  QAction* optionsAction_ = nullptr;
+  std::unique_ptr<CompactWindow> compact_;
+  std::unique_ptr<RateBar> bar_;
+  QPointer<OptionsSheet> sheet_;
+  QString tooltip_;
+};
+
+}  // namespace ratimo::ui

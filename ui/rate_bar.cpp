@@ -1,0 +1,199 @@
+#include "ui/rate_bar.h"
+
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleHints>
+#include <QToolTip>
+
+#include "ui/core/rate_text.h"
+#include "ui/painting.h"
+#include "ui/x11_dock.h"
+
+namespace ratimo::ui {
+namespace {
+
+QRect ToQt(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
+
+}  // namespace
+
+RateBar::RateBar(ProfileStore& store, IEventLoop& loop, const IClock& clock, Actions actions)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      store_(store),
+      actions_(std::move(actions)),
+      state_(store.LoadBarState(kRateBarAllowed, NaturalBarSize())),
+      motion_(
+          loop, clock,
+          [this] {
+            const QPoint at = QCursor::pos();
+            return BarMotion::Pointer{at.x(), at.y(), isActiveWindow()};
+          },
+          [this](const Rect& r) { setGeometry(ToQt(r)); },
+          {QGuiApplication::styleHints()->startDragDistance(), QGuiApplication::styleHints()->startDragDistance()}),
+      shownEdge_(state_.edge),
+      test_(this),
+      mode_(this) {
+  setWindowTitle(QStringLiteral("Orvel Ratimo"));
+  setAttribute(Qt::WA_X11NetWmWindowTypeDock);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  for (auto* button : {&test_, &mode_}) {
+    button->setAutoRaise(true);
+    button->setIconSize({18, 18});
+    button->setFixedSize(26, 26);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #3a4c60; border-radius: 4px; }"
+                                         "QToolButton:hover { background: #2c3e52; }"));
+  }
+  test_.setIcon(GlyphIcon(Glyph::Test, 18));
+  test_.setToolTip(QStringLiteral("Verbindungstest durchführen"));
+  mode_.setIcon(GlyphIcon(Glyph::ToCompact, 18));
+  mode_.setToolTip(QStringLiteral("Kompaktmodus einschalten"));
+  connect(&test_, &QToolButton::clicked, this, [this] { actions_.test(); });
+  connect(&mode_, &QToolButton::clicked, this, [this] { actions_.switchMode(); });
+  winId();  // the native window exists before the strut and the claim are set on it
+  ApplyState();
+}
+
+RateBar::~RateBar() {
+  if (claimedEdge_ >= 0) ReleaseAutoHideEdge(*this, claimedEdge_);
+  store_.SaveBarState(state_);
+}
+
+Rect RateBar::Screen() const {
+  const QRect g = QGuiApplication::primaryScreen()->geometry();
+  return {g.left(), g.top(), g.right() + 1, g.bottom() + 1};
+}
+
+Rect RateBar::Area() const { return AreaOfOtherDocks(const_cast<RateBar&>(*this), Screen()); }
+
+void RateBar::ApplyState() {
+  if (claimedEdge_ >= 0) ReleaseAutoHideEdge(*this, claimedEdge_);
+  claimedEdge_ = -1;
+  if (state_.autoHide) {
+    if (ClaimAutoHideEdge(*this, state_.edge)) {
+      claimedEdge_ = state_.edge;
+    } else {
+      QMessageBox::critical(nullptr, QStringLiteral("Orvel Ratimo"),
+                            QStringLiteral("An diesem Rand befindet sich bereits eine ausgeblendete Symbolleiste\n"
+                                           "Pro Rand ist nur eine solche automatisch ausgeblendete Symbolleiste zulässig."));
+      state_.autoHide = false;
+    }
+  }
+  const Rect screen = Screen();
+  const Size screenSize{screen.width(), screen.height()};
+  const Rect docked = DockedRect(state_.autoHide ? screen : Area(), state_.edge, state_.thickness[state_.edge]);
+  SetStrut(*this, state_.autoHide ? std::array<std::uint32_t, 12>{} : StrutPartial(docked, state_.edge, screenSize));
+  setWindowFlag(Qt::WindowStaysOnBottomHint, !state_.alwaysOnTop);
+  shownEdge_ = state_.edge;
+  motion_.Dock(docked, HiddenRect(docked, state_.edge, screenSize, 1), state_.autoHide);
+  show();
+}
+
+void RateBar::PlaceAt(std::int32_t edge) {
+  shownEdge_ = edge;
+  setGeometry(ToQt(DockedRect(Area(), edge, state_.thickness[edge])));
+}
+
+void RateBar::ToggleOnTop() {
+  state_.alwaysOnTop = !state_.alwaysOnTop;
+  ApplyState();
+}
+
+void RateBar::ToggleAutoHide() {
+  state_.autoHide = !state_.autoHide;
+  ApplyState();
+}
+
+void RateBar::Show(const DisplayValues& values) {
+  const bool maximaChanged = values.maxRx != values_.maxRx || values.maxTx != values_.maxTx;
+  values_ = values;
+  test_.setEnabled(values.testEnabled);
+  setWindowTitle(QString::fromStdString(TooltipText(values.rxBytes, values.txBytes)));
+  if (maximaChanged) resizeEvent(nullptr);
+  update();
+}
+
+void RateBar::ShowTestResult(bool passed) {
+  test_.setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #3a4c60; border-radius: 4px; background: %1; }")
+                          .arg(passed ? QStringLiteral("#2f7d4a") : QStringLiteral("#9b2f2f")));
+}
+
+void RateBar::resizeEvent(QResizeEvent*) {
+  layout_ = LayoutBar(shownEdge_, {width(), height()}, values_.maxRx, values_.maxTx);
+  mode_.move(ToQt(layout_[kModeButton]).topLeft());
+  test_.move(ToQt(layout_[kTestButton]).topLeft());
+}
+
+void RateBar::paintEvent(QPaintEvent*) {
+  qCDebug(paintLog) << "bar";
+  QPainter p(this);
+  p.fillRect(rect(), Palette::Background());
+  p.setPen(Palette::Frame());
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
+  const bool vertical = Vertical(shownEdge_);
+  GlyphIcon(Glyph::Logo, 16).paint(&p, ToQt(layout_[kLogo]));
+  const auto text = [&](BarControl control, const QString& s, const QColor& colour, int pixels, bool bold) {
+    p.setFont(DisplayFont(pixels, bold));
+    p.setPen(colour);
+    p.drawText(ToQt(layout_[control]), Qt::AlignCenter, s);
+  };
+  text(kRxValue, QString::fromStdString(values_.rxBarText), Palette::Receive(), 11, true);
+  text(kTxValue, QString::fromStdString(values_.txBarText), Palette::Transmit(), 11, true);
+  for (BarControl unit : {kRxUnit, kTxUnit}) text(unit, QStringLiteral("kbit/s"), Palette::Muted(), 9, false);
+  text(kRxLabel, QStringLiteral("Down"), Palette::Text(), 10, false);
+  text(kTxLabel, QStringLiteral("Up"), Palette::Text(), 10, false);
+  DrawGauge(p, ToQt(layout_[kRxGauge]), values_.rxGauge, values_.maxRx, Palette::Receive(), vertical);
+  DrawGauge(p, ToQt(layout_[kTxGauge]), values_.txGauge, values_.maxTx, Palette::Transmit(), vertical);
+}
+
+void RateBar::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) dragging_ = true;
+}
+
+void RateBar::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragging_) return;
+  const Rect screen = Screen();
+  const QPoint at = event->globalPosition().toPoint();
+  const std::int32_t edge = ProposeEdge(at.x(), at.y(), {screen.width(), screen.height()}, kRateBarAllowed,
+                                        event->modifiers() & Qt::ControlModifier, {16, 16});
+  if (edge != shownEdge_) PlaceAt(edge);
+}
+
+void RateBar::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !dragging_) return;
+  dragging_ = false;
+  if (shownEdge_ == state_.edge) return;
+  state_.edge = shownEdge_;
+  ApplyState();
+}
+
+void RateBar::contextMenuEvent(QContextMenuEvent* event) { actions_.menu(event->globalPos()); }
+
+void RateBar::enterEvent(QEnterEvent*) { motion_.PointerEntered(); }
+
+void RateBar::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) motion_.Deactivated();
+  QWidget::changeEvent(event);
+}
+
+bool RateBar::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const bool vertical = Vertical(shownEdge_);
+    for (auto [gauge, maximum] : {std::pair{kRxGauge, values_.maxRx}, std::pair{kTxGauge, values_.maxTx}}) {
+      if (ToQt(layout_[gauge]).contains(help->pos())) {
+        QToolTip::showText(help->globalPos(), GaugeTooltip(ToQt(layout_[gauge]), help->pos(), maximum, vertical), this);
+        return true;
+      }
+    }
+    QToolTip::hideText();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+}  // namespace ratimo::ui

@@ -1,0 +1,63 @@
+// The toolbar docked to a screen edge: it reserves its strip so maximised windows keep clear
+// of it, can hide itself at the edge leaving two pixels, and is dragged to another edge by any
+// point. Its state lives in the user's "BarState" record.
+#pragma once
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+
+#include "platform/clock.h"
+#include "ui/core/bar_motion.h"
+#include "ui/core/bar_state.h"
+#include "ui/core/display_values.h"
+#include "ui/core/profile_store.h"
+
+namespace ratimo::ui {
+
+class RateBar final : public QWidget {
+ public:
+  struct Actions {
+    std::function<void()> test, switchMode;
+    std::function<void(QPoint)> menu;
+  };
+  RateBar(ProfileStore& store, IEventLoop& loop, const IClock& clock, Actions actions);
+  ~RateBar() override;
+
+  void Show(const DisplayValues& values);
+  void ShowTestResult(bool passed);
+  bool alwaysOnTop() const { return state_.alwaysOnTop; }
+  bool autoHide() const { return state_.autoHide; }
+  void ToggleOnTop();
+  void ToggleAutoHide();
+  // Docks the bar again, as when the screen changed.
+  void ApplyState();
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void enterEvent(QEnterEvent*) override;
+  void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  Rect Screen() const;
+  Rect Area() const;
+  void PlaceAt(std::int32_t edge);
+
+  ProfileStore& store_;
+  Actions actions_;
+  BarState state_;
+  BarMotion motion_;
+  DisplayValues values_;
+  std::array<Rect, kBarControls> layout_{};
+  std::int32_t shownEdge_;  // the edge the controls are laid out for (the proposal while dragging)
+  std::int32_t claimedEdge_ = -1;
+  bool dragging_ = false;
+  QToolButton test_, mode_;
+};
+
+}  // namespace ratimo::ui
