@@ -58,7 +58,10 @@ pid_t ServiceBusTest::ServicePid() {
   std::istringstream in(reply.out);
   std::string signature;
   pid_t pid = -1;
-  in >> signature >> pid;
+  if (reply.status != 0 || !(in >> signature >> pid) || signature != "u" || pid <= 0) {
+    ADD_FAILURE() << "no process owns VRXService.Ratimo: " << reply.out << reply.err;
+    return -1;
+  }
   return pid;
 }
 

@@ -28,7 +28,7 @@ class ServiceBusTest : public rig::RigTest {
   // `ratimo-reg` with the machine root of the test.
   rig::ProcessResult Reg(const std::vector<std::string>& args);
   rig::ProcessResult Vrxsvc(const std::vector<std::string>& args);
-  // The process that owns the service's name now.
+  // The process that owns the service's name now; a failure of the test and -1 when none does.
   pid_t ServicePid();
 
   const std::filesystem::path& root() const { return root_.path(); }

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
+#include "service/host/idle_exit.h"
 #include "tests/service/bus_fixture.h"
 #include "tests/service/child_process.h"
 
@@ -12,6 +12,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using Lifetime = ServiceBusTest;
+
+// Longer than the idle time by a margin for a busy machine.
+constexpr auto kPastIdleTime = IdleExit::kIdleTime + 2s;
+// A timer may fire a little early; the idle exit must not come much before the idle time.
+constexpr auto kEarliestIdleExit = IdleExit::kIdleTime * 9 / 10;
 
 std::unique_ptr<ChildProcess> Client(const std::string& address) {
   auto client = std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/python3", HOLD_CLIENT, address});
@@ -26,17 +31,20 @@ TEST_F(Lifetime, OnDemandServerEndsAfterTheLastClientLeft) {
   EXPECT_EQ(client->WaitForLine("get_RxBitrate"), "get_RxBitrate 0 1234");
   const pid_t server = ServicePid();
   ASSERT_GT(server, 0);
-  // Longer than the idle time: a client that holds its connection keeps the server.
-  std::this_thread::sleep_for(7s);
-  EXPECT_FALSE(ProcessGone(server));
+  // A client that holds its connection keeps the server past the idle time.
+  EXPECT_TRUE(StaysFor(server, kPastIdleTime));
   const auto left = std::chrono::steady_clock::now();
   client->CloseInput();
-  EXPECT_TRUE(WaitUntilGone(server));
+  ASSERT_TRUE(WaitUntilGone(server));
   const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - left);
   RecordProperty("idle_exit_ms", std::to_string(after.count()));
+  // It waited for the idle time before it left.
+  EXPECT_GE(after, kEarliestIdleExit);
   // The next call starts a new server.
   EXPECT_EQ(Call({"get_TxBitrate"}).out, "ii 0 567\n");
-  EXPECT_NE(ServicePid(), server);
+  const pid_t next = ServicePid();
+  EXPECT_GT(next, 0);
+  EXPECT_NE(next, server);
 }
 
 TEST_F(Lifetime, TwoClientsAtOnceAndOneThatVanishes) {
@@ -52,9 +60,10 @@ TEST_F(Lifetime, TwoClientsAtOnceAndOneThatVanishes) {
     EXPECT_EQ(second->WaitForLine("get_TxBitrate"), "get_TxBitrate 0 567");
   }
   const pid_t server = ServicePid();
+  ASSERT_GT(server, 0);
   // One client dies without a word; the other goes on with the same server.
   first->Kill();
-  std::this_thread::sleep_for(7s);
+  EXPECT_TRUE(StaysFor(server, kPastIdleTime));
   second->WriteLine("get_mode");
   EXPECT_EQ(second->WaitForLine("get_mode"), "get_mode 0 1");
   EXPECT_EQ(ServicePid(), server);
@@ -66,9 +75,9 @@ TEST_F(Lifetime, ServiceModeStaysWithoutClientsAndStopsOnTerm) {
   StartBus("-service");
   EXPECT_EQ(Call({"Connect"}).out, "i 0\n");
   const pid_t server = ServicePid();
-  std::this_thread::sleep_for(7s);
-  EXPECT_FALSE(ProcessGone(server));
-  kill(server, SIGTERM);
+  ASSERT_GT(server, 0);
+  EXPECT_TRUE(StaysFor(server, kPastIdleTime));
+  Signal(server, SIGTERM);
   EXPECT_TRUE(WaitUntilGone(server));
 }
 

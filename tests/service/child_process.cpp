@@ -53,15 +53,17 @@ void ChildProcess::WriteLine(const std::string& line) {
     throw std::runtime_error("write to child");
 }
 
-std::string ChildProcess::WaitForLine(const std::string& text) {
+std::string ChildProcess::WaitForLine(const std::string& text, std::chrono::milliseconds within) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
   for (;;) {
     for (std::size_t end; (end = buffer_.find('\n')) != std::string::npos;) {
       std::string line = buffer_.substr(0, end);
       buffer_.erase(0, end + 1);
       if (line.find(text) != std::string::npos) return line;
     }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd fd{out_, POLLIN, 0};
-    if (poll(&fd, 1, kHangGuardMs) <= 0) return {};
+    if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) return {};
     char chunk[4096];
     const ssize_t n = read(out_, chunk, sizeof chunk);
     if (n <= 0) return {};
@@ -82,6 +84,8 @@ void ChildProcess::Kill() {
 }
 
 bool ProcessGone(pid_t pid) {
+  // 0 and negative numbers name groups or every process: never a process a test checked.
+  if (pid <= 0) throw std::invalid_argument("no process " + std::to_string(pid));
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string skip, state;
   if (!(stat >> skip)) return true;
@@ -91,13 +95,21 @@ bool ProcessGone(pid_t pid) {
   return close != std::string::npos && rest.size() > close + 2 && rest[close + 2] == 'Z';
 }
 
-bool WaitUntilGone(pid_t pid) {
+bool WaitUntilGone(pid_t pid) { return !StaysFor(pid, std::chrono::milliseconds(kHangGuardMs)); }
+
+bool StaysFor(pid_t pid, std::chrono::milliseconds span) {
   using namespace std::chrono_literals;
-  for (int i = 0; i < kHangGuardMs / 100; ++i) {
-    if (ProcessGone(pid)) return true;
-    std::this_thread::sleep_for(100ms);
-  }
-  return false;
+  const auto deadline = std::chrono::steady_clock::now() + span;
+  do {
+    if (ProcessGone(pid)) return false;
+    std::this_thread::sleep_for(50ms);
+  } while (std::chrono::steady_clock::now() < deadline);
+  return !ProcessGone(pid);
+}
+
+void Signal(pid_t pid, int signal) {
+  if (pid <= 0) throw std::invalid_argument("no process " + std::to_string(pid));
+  kill(pid, signal);
 }
 
 }  // namespace ratimo::test

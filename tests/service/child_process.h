@@ -3,6 +3,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,8 @@ class ChildProcess {
 
   void WriteLine(const std::string& line);
   // The next output line containing `text` (earlier lines are skipped); empty at end of output
-  // or when nothing came for a long while (a hang guard, not a timing check).
-  std::string WaitForLine(const std::string& text);
+  // or when none came within `within` (by default a hang guard, not a timing check).
+  std::string WaitForLine(const std::string& text, std::chrono::milliseconds within = std::chrono::minutes(1));
   // Closes standard input: the child ends by itself.
   void CloseInput();
   // Ends it without a word, as a crashing client would.
@@ -32,9 +33,14 @@ class ChildProcess {
   std::string buffer_;
 };
 
-// Whether the process is gone (or a zombie).
+// Whether the process is gone (or a zombie). Each of these throws for a pid that names no
+// single process (0 or negative).
 bool ProcessGone(pid_t pid);
 // Waits until the process is gone; false when it is still there after a long while.
 bool WaitUntilGone(pid_t pid);
+// Watches the process for `span`: false as soon as it is gone.
+bool StaysFor(pid_t pid, std::chrono::milliseconds span);
+// kill(2) for one checked process.
+void Signal(pid_t pid, int signal);
 
 }  // namespace ratimo::test
