@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <regex>
+#include <sstream>
 
 #include "engine/volumelog/volume_log_store.h"
 #include "platform/fake/virtual_time.h"
@@ -61,7 +63,29 @@ CommandResult RunCommand(const std::string& command) {
   return run;
 }
 
-bool HaveStrace() { return RunCommand("strace -V >/dev/null 2>&1").status == 0; }
+// The fault tests mean nothing where strace cannot trace (missing, or ptrace refused).
+void RequireStrace() {
+  const CommandResult run = RunCommand("strace -f -o /dev/null true 2>&1");
+  ASSERT_EQ(run.status, 0) << "strace cannot trace here: " << run.out;
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Whether the traced save was ended by the injected SIGKILL at `call`: strace shows the call
+// without a result and the kill right after it.
+bool KilledAt(const std::string& trace, const std::string& call) {
+  const std::regex unfinished("^[0-9]+ +" + call + "\\(.*\\) += \\?$");
+  std::istringstream lines(trace);
+  bool interrupted = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_match(line, unfinished)) interrupted = true;
+    if (interrupted && line.ends_with("+++ killed by SIGKILL +++")) return true;
+  }
+  return false;
+}
 
 // A log folder with three stored records and its pages, as a running system has it.
 class FaultTest : public ::testing::Test {
@@ -73,9 +97,10 @@ class FaultTest : public ::testing::Test {
     WriteBytes(dir / "Ratmon.dat", EncodeRecords(OldRecords()));
   }
 
-  CommandResult SaveUnderStrace(const fs::path& dir, const std::string& injection) {
+  CommandResult SaveUnderStrace(const fs::path& dir, const std::string& injection,
+                                const fs::path& trace = "/dev/null") {
     // Leak checking cannot run under ptrace in sanitizer builds.
-    return RunCommand("ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null " + injection +
+    return RunCommand("ASAN_OPTIONS=detect_leaks=0 strace -f -o '" + trace.string() + "' " + injection +
                       " " VOLUMELOG_SAVE_HELPER " '" + dir.string() + "' " + std::to_string(kNow) +
                       " neu 2>/dev/null");
   }
@@ -103,33 +128,43 @@ class FaultTest : public ::testing::Test {
 };
 
 TEST_F(FaultTest, AKillAtAnyStepOfASaveLeavesTheOldOrTheNewFile) {
-  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  RequireStrace();
   const std::string oldBytes = EncodeRecords(OldRecords());
   const std::string newBytes = EncodeRecords(NewRecords());
   for (const char* call : {"write", "fsync", "rename"}) {
+    // The save is killed at its first, second, ... such call, until one run gets through.
     int killed = 0;
-    for (int when = 1; when < 100; ++when) {
+    bool completed = false;
+    for (int when = 1; when < 100 && !completed; ++when) {
       SCOPED_TRACE(std::string(call) + " #" + std::to_string(when));
       const fs::path dir = temp_.path() / (std::string(call) + std::to_string(when));
+      const fs::path trace = temp_.path() / (std::string(call) + std::to_string(when) + ".trace");
       Prepare(dir);
-      const CommandResult run = SaveUnderStrace(dir, std::string("-e trace=") + call + " -e inject=" + call +
-                                               ":signal=SIGKILL:when=" + std::to_string(when));
+      const CommandResult run = SaveUnderStrace(
+          dir, std::string("-e trace=") + call + " -e inject=" + call + ":signal=SIGKILL:when=" + std::to_string(when),
+          trace);
       const std::string bytes = ReadBytes(dir / "Ratmon.dat");
       EXPECT_TRUE(bytes == oldBytes || bytes == newBytes);
       if (WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0 && run.out == "ok") {
         EXPECT_EQ(bytes, newBytes);
-        break;
+        completed = true;
+        continue;
       }
+      // Anything but the injected kill (a crash, a refused injection) is a failure, not a kill.
+      ASSERT_TRUE(KilledAt(ReadText(trace), call)) << "the save ended otherwise: " << run.out << "\n"
+                                                   << ReadText(trace);
       ++killed;
       Prepare(dir);  // opening again clears what the killed save left behind
       EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
     }
+    EXPECT_TRUE(completed) << call << ": no save got through";
     EXPECT_GE(killed, 1) << call << ": the helper was never stopped mid-save";
+    RecordProperty(std::string(call) + "_kills", killed);
   }
 }
 
 TEST_F(FaultTest, FailingCallsKeepTheOldFileAndSayWhy) {
-  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  RequireStrace();
   struct Case {
     const char* injection;
     const char* text;  // around the data file's path

@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Parsed {
-  int exitCode = -1;
+  int exitCode = -1;  // -1 also when the tool did not end by itself (killed by a signal)
   std::vector<std::string> messages;
 };
 
@@ -68,6 +68,7 @@ TEST_F(HtmlToolsTest, TidyFindsNoErrors) {
   for (const char* page : {"Frame.htm", "RatmonD.htm", "RatmonM.htm"}) {
     SCOPED_TRACE(page);
     const Parsed parsed = RunChecker("tidy -q -e --input-encoding win1252 " + Page(page));
+    EXPECT_GE(parsed.exitCode, 0);  // tidy ended by itself
     EXPECT_LE(parsed.exitCode, 1);  // 1: warnings (old markup), 2: errors
     for (const std::string& message : parsed.messages)
       EXPECT_EQ(message.find("Error:"), std::string::npos) << message;
