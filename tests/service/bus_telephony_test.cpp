@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "tests/service/bus_fixture.h"
 #include "tests/service/child_process.h"
@@ -13,7 +12,10 @@ namespace {
 using namespace std::chrono_literals;
 using Telephony = ServiceBusTest;
 
-TEST_F(Telephony, ModemThatStopsDialingGivesOneRasError) {
+// How long error events stay quiet after any event of the service.
+constexpr auto kQuietTime = 10s;
+
+TEST_F(Telephony, ModemThatStopsDialingGivesOneRasErrorOnceTheQuietTimeHasPassed) {
   StartBus();
   ChildProcess modems({"/usr/bin/python3", FAKE_MODEM_MANAGER, address()});
   ASSERT_NE(modems.WaitForLine("ready"), "");
@@ -25,13 +27,24 @@ TEST_F(Telephony, ModemThatStopsDialingGivesOneRasError) {
   client.WriteLine("Connect");
   ASSERT_EQ(client.WaitForLine("Connect"), "Connect 0");
   ASSERT_NE(monitor.WaitForLine("member=RasNotify"), "");
-  // The connection count just raised an event: errors stay quiet for 10 s after it.
-  std::this_thread::sleep_for(10500ms);
-  // Registered -> connecting -> registered: a dial that never connected.
-  modems.WriteLine("8 10 8");
-  ASSERT_NE(modems.WaitForLine("sent"), "");
-  EXPECT_NE(monitor.WaitForLine("member=RasError"), "");
+  const auto notified = std::chrono::steady_clock::now();
+  // The connection count just raised an event: errors stay quiet for 10 s after it. The modem
+  // fails a dial (registered -> connecting -> registered) every half second until an error
+  // comes; every dial before that was dropped.
+  int dropped = -1;
+  std::string error;
+  for (int dials = 0; dials < 60 && error.empty(); ++dials) {
+    modems.WriteLine("8 10 8");
+    ASSERT_NE(modems.WaitForLine("sent"), "");
+    error = monitor.WaitForLine("member=", 500ms);
+    if (!error.empty()) dropped = dials;
+  }
+  const auto reported = std::chrono::steady_clock::now();
+  ASSERT_NE(error.find("member=RasError"), std::string::npos) << error;
   EXPECT_NE(monitor.WaitForLine("int32 1"), "");
+  EXPECT_GE(reported - notified, kQuietTime * 9 / 10);
+  EXPECT_GE(dropped, 1);
+  RecordProperty("dials_dropped_in_quiet_time", dropped);
 }
 
 }  // namespace

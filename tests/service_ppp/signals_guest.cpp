@@ -107,15 +107,17 @@ class Guest {
 
     client_.SetStep("monitor_on");
     facts_.Put("monitor_on_hr", client_.CallWithBool("put_TapiMonitor", true).hr.value_or(-1));
-    const auto reportedStart = Clock::now();
     if (!FailedDial("monitor_on")) return false;
     client_.PumpUntil([&] { return client_.Received("monitor_on", "RasError(0)"); }, 5s);
 
-    // The reported dial's link went away after its pppd started, so a dial that ends less than
-    // the quiet time after that start failed within the quiet time of its error event.
+    // The next failed dial; its link is gone by the time its pppd ended. The test compares
+    // that end with the error event's arrival to know which side of the quiet time it fell on.
     client_.SetStep("throttled");
     if (!FailedDial("throttled")) return false;
-    facts_.Put("throttled_end_after_reported_start_ms", Ms(Clock::now() - reportedStart));
+    const auto ended = Clock::now();
+    for (const auto& event : client_.Events())
+      if (event.step == "monitor_on" && event.text == "RasError(0)")
+        facts_.Put("throttled_end_after_error_ms", Ms(ended - event.at));
     client_.PumpFor(1s);
     return true;
   }

@@ -4,6 +4,7 @@
 // mode, the telephony monitor running with no lines), a client listening to its events, and
 // pppd dialing three times with a wrong password and once with the right one. The guest writes
 // what it received; the judging happens here.
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <vector>
@@ -22,6 +23,9 @@ constexpr std::int64_t kPppdUserRequest = 5;
 constexpr std::int64_t kPppdAuthRefused = 19;
 // Error events are held back for this long after the service's last event.
 constexpr std::int64_t kQuietMs = 10000;
+// How far the moments the guest sees may lie from the service's own: an event's delivery, a
+// link's end before its pppd's.
+constexpr std::int64_t kDeliveryMs = 1000;
 
 // The events the guest received in one step, in order ("RasNotify(1,1)", ...).
 std::vector<std::string> EventsIn(const dialup::Facts& facts, const std::string& step) {
@@ -70,19 +74,30 @@ TEST_F(ServiceSignals, PppdLinkUpAndDownAreNotifiedAndAFailedDialIsOneErrorWhile
   // Dials the concentrator refuses, each more than 10 s after that start report: with the
   // telephony monitor off nothing is reported; with it on (no ModemManager, so no lines) the
   // dial-up monitor's finding is one RasError 0, and a second failed dial within the quiet
-  // time is dropped.
+  // time is dropped, while one that fails after it is reported again. Which of the two ran
+  // depends on the machine's pace; the event times tell, and a second either side of the
+  // quiet time is left open for the delivery of the events.
   EXPECT_EQ(facts.Number("monitor_off_hr"), 0);
   EXPECT_EQ(facts.Number("monitor_on_hr"), 0);
   for (const char* step : {"monitor_off", "monitor_on", "throttled"})
     EXPECT_EQ(facts.Number(std::string(step) + "_pppd_status"), kPppdAuthRefused) << step;
   EXPECT_EQ(EventsIn(facts, "monitor_off"), Events{});
   EXPECT_EQ(EventsIn(facts, "monitor_on"), Events{"RasError(0)"});
-  const auto throttledEnd = facts.Number("throttled_end_after_reported_start_ms");
-  ASSERT_TRUE(throttledEnd);
-  if (*throttledEnd < kQuietMs)
+  const auto throttledEnd = facts.Number("throttled_end_after_error_ms");
+  ASSERT_TRUE(throttledEnd) << "no error event to measure the second dial from";
+  const char* ran;
+  if (*throttledEnd < kQuietMs - kDeliveryMs) {
+    ran = "the second dial failed within the quiet time: dropped";
     EXPECT_EQ(EventsIn(facts, "throttled"), Events{});
-  else  // a machine this slow let the quiet time pass: a second error is right then
+  } else if (*throttledEnd > kQuietMs + kDeliveryMs) {
+    ran = "the second dial failed after the quiet time: reported";
+    EXPECT_EQ(EventsIn(facts, "throttled"), Events{"RasError(0)"});
+  } else {
+    ran = "the second dial failed at the end of the quiet time: either";
     EXPECT_LE(EventsIn(facts, "throttled").size(), 1u);
+  }
+  std::printf("%s (%lld ms after the error event)\n", ran, static_cast<long long>(*throttledEnd));
+  RecordProperty("throttle_case", ran);
 
   // The right account: ppp0 up is one connection, the hang-up none; the count is the service's.
   EXPECT_EQ(facts.Text("link_interface"), "ppp0");
