@@ -24,8 +24,20 @@ void VirtualClock::SetWallSeconds(std::int64_t seconds) {
 }
 
 void VirtualEventLoop::Post(Task task) {
-  std::lock_guard lock(mutex_);
-  posted_.push_back(std::move(task));
+  {
+    std::lock_guard lock(mutex_);
+    posted_.push_back(std::move(task));
+  }
+  postedSignal_.notify_all();
+}
+
+bool VirtualEventLoop::WaitAndRunPending(std::chrono::milliseconds bound) {
+  {
+    std::unique_lock lock(mutex_);
+    if (!postedSignal_.wait_for(lock, bound, [this] { return !posted_.empty(); })) return false;
+  }
+  RunPending();
+  return true;
 }
 
 IEventLoop::TimerId VirtualEventLoop::StartTimer(std::chrono::milliseconds interval,

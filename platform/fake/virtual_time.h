@@ -1,5 +1,6 @@
 // A clock and an event loop that move only when a test says so.
 #pragma once
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -33,6 +34,9 @@ class VirtualEventLoop final : public IEventLoop {
 
   // Runs the posted tasks (and those they post) until none is left.
   void RunPending();
+  // Waits (in real time, at most `bound`) until another thread has posted a task, then runs
+  // every pending task; false when nothing came.
+  bool WaitAndRunPending(std::chrono::milliseconds bound);
   // Moves the clock forward, firing each timer at its due time and running posted tasks.
   void Advance(std::chrono::milliseconds span);
   std::size_t TimerCount() const;
@@ -46,6 +50,7 @@ class VirtualEventLoop final : public IEventLoop {
   };
   VirtualClock& clock_;
   mutable std::mutex mutex_;
+  std::condition_variable postedSignal_;
   std::deque<Task> posted_;
   std::map<TimerId, Timer> timers_;
   TimerId nextId_ = 1;

@@ -126,6 +126,13 @@ TEST_F(PppEngineTest, ChapAnswersWithTheFirstSecretAndMachineName) {
   ASSERT_EQ(responses.size(), 1u);
   EXPECT_EQ(responses[0].identifier, 0x42);
   EXPECT_EQ(responses[0].data.size(), 1u + 16u + 5u);
+  // MD5 of identifier 0x42, "geheim" and the challenge 01..08, computed apart from this code
+  // (Python's hashlib), so a digest built wrongly on both sides cannot pass.
+  const std::uint8_t kKnownDigest[16] = {0x2b, 0x13, 0x27, 0xfa, 0x9f, 0x72, 0xf9, 0x48,
+                                         0x81, 0x42, 0x1a, 0xab, 0x11, 0xaf, 0x03, 0xed};
+  ASSERT_GE(responses[0].data.size(), 17u);
+  EXPECT_EQ(responses[0].data[0], 16);
+  EXPECT_TRUE(std::equal(std::begin(kKnownDigest), std::end(kKnownDigest), responses[0].data.begin() + 1));
   EXPECT_EQ(std::string(responses[0].data.end() - 5, responses[0].data.end()), "probe");
   const auto all = Events();
   EXPECT_NE(std::find(all.begin(), all.end(), Seen{7, 3, 0, "isp"}), all.end());

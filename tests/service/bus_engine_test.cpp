@@ -17,7 +17,7 @@ TEST_F(RealEngine, ServiceCreatesTheRegisteredEngineAndForwardsToIt) {
   EXPECT_EQ(nics.out.rfind("iasasai 0 ", 0), 0u) << nics.out << nics.err;
   // Without a volume log yet the engine answers S_FALSE; the service passes it on unchanged.
   auto log = Call({"GetHtmlLog"});
-  EXPECT_TRUE(log.out.rfind("isssss 0 ", 0) == 0 || log.out.rfind("isssss 1 ", 0) == 0) << log.out << log.err;
+  EXPECT_EQ(log.out.rfind("isssss 1 ", 0), 0u) << log.out << log.err;
   EXPECT_EQ(Call({"put_LogEnabled", "b", "true"}).out, "i 0\n");
   EXPECT_EQ(Call({"get_LogEnabled"}).out, "ib 0 true\n");
   EXPECT_EQ(Call({"get_mode"}).out, "ii 0 1\n");

@@ -1,8 +1,6 @@
 // The service object against a scripted engine, dial-up connections and telephone lines.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "common/registry_keys.h"
 #include "platform/fake/ras_fake.h"
 #include "platform/fake/virtual_time.h"
@@ -16,6 +14,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using Events = std::vector<std::string>;
+
+// Only a hung watcher takes this long.
+constexpr auto kPatience = 30s;
 
 class ServiceObjectTest : public ::testing::Test {
  protected:
@@ -35,7 +36,10 @@ class ServiceObjectTest : public ::testing::Test {
   }
 
   ServiceParts Parts() {
-    return {*registry_, loop_, clock_, ras_, telephony_, events_, optimizer_, [] { return S_FALSE; }};
+    return {*registry_, loop_, clock_, ras_, telephony_, events_, optimizer_, [this] {
+              ++checkDslCalls_;
+              return checkDslResult_;
+            }};
   }
 
   // Constructs the object; the engine stays reachable for scripting.
@@ -51,18 +55,14 @@ class ServiceObjectTest : public ::testing::Test {
 
   // Runs the loop until `count` events have been raised in all (the watcher posts from its thread).
   void WaitForEvents(std::size_t count) {
-    for (int i = 0; i < 3000 && events_.events.size() < count; ++i) {
-      loop_.RunPending();
-      if (events_.events.size() < count) std::this_thread::sleep_for(10ms);
+    loop_.RunPending();
+    while (events_.events.size() < count && loop_.WaitAndRunPending(kPatience)) {
     }
     ASSERT_GE(events_.events.size(), count) << ::testing::PrintToString(events_.events);
   }
 
-  // Lets the watcher settle and runs whatever it posted.
-  void Settle() {
-    std::this_thread::sleep_for(50ms);
-    loop_.RunPending();
-  }
+  // Waits for the watcher's report of what just happened and runs it.
+  void RunWatcherReport() { ASSERT_TRUE(loop_.WaitAndRunPending(kPatience)) << "the watcher reported nothing"; }
 
   Events TakeEvents() { return std::exchange(events_.events, {}); }
 
@@ -75,6 +75,9 @@ class ServiceObjectTest : public ::testing::Test {
   test::EventRecorder events_;
   TcpOptimizer optimizer_;
   std::function<void(test::FakeEngine&)> prepare_;
+  // What the line check answers, and how often it was asked.
+  HRESULT checkDslResult_ = S_OK;
+  int checkDslCalls_ = 0;
   test::FakeEngine* engine_ = nullptr;
   std::unique_ptr<ServiceObject> object_;
 };
@@ -254,7 +257,12 @@ TEST_F(ServiceObjectTest, ForwardsToTheEngine) {
   std::string text;
   EXPECT_EQ(object_->get_LastError(&code, &text), S_OK);
   EXPECT_EQ(text, "Kein Netzwerkadapter verfügbar.");
-  EXPECT_EQ(object_->CheckDSL(), S_FALSE);
+  // The line check's own answer reaches the caller, whatever it is.
+  for (HRESULT answer : {S_OK, S_FALSE, E_FAIL}) {
+    checkDslResult_ = answer;
+    EXPECT_EQ(object_->CheckDSL(), answer);
+  }
+  EXPECT_EQ(checkDslCalls_, 3);
 }
 
 TEST_F(ServiceObjectTest, NullOutPointersGiveSFalse) {
@@ -319,7 +327,7 @@ TEST_F(ServiceObjectTest, FailedDialsAreThrottledAndNeedTheTelephonyMonitor) {
   // The first count was an event: errors wait 10 s after it.
   TakeEvents();
   ras_.FailDial();
-  Settle();
+  RunWatcherReport();
   EXPECT_TRUE(TakeEvents().empty());
   clock_.Advance(10001ms);
   ras_.FailDial();
@@ -335,7 +343,7 @@ TEST_F(ServiceObjectTest, FailedDialsAreThrottledAndNeedTheTelephonyMonitor) {
   clock_.Advance(10001ms);
   EXPECT_EQ(object_->put_TapiMonitor(VARIANT_FALSE), S_OK);
   ras_.FailDial();
-  Settle();
+  RunWatcherReport();
   EXPECT_TRUE(TakeEvents().empty());
   // A connection change always goes out and silences errors for 10 s.
   ASSERT_EQ(object_->put_TapiMonitor(VARIANT_TRUE), S_OK);
