@@ -7,9 +7,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include "common/class_factory.h"
 #include "common/network_mode.h"
@@ -43,10 +46,18 @@ class VrxLibrary : public ::testing::Test {
     dlclose(handle);
   }
 
-  // Runs the loop for `span` on this thread, the engine's thread.
-  void Run(std::chrono::milliseconds span) {
-    loop.StartTimer(span, false, [this] { loop.Quit(); });
+  // Runs the loop on this thread, the engine's thread, until `done` holds (looked at every
+  // 50 ms); false when it did not within a long while.
+  bool RunUntil(const std::function<bool()>& done) {
+    bool reached = false;
+    const auto check = loop.StartTimer(50ms, true, [&] {
+      if ((reached = done())) loop.Quit();
+    });
+    const auto guard = loop.StartTimer(60s, false, [this] { loop.Quit(); });
     loop.Run();
+    loop.StopTimer(check);
+    loop.StopTimer(guard);
+    return reached;
   }
 
   std::unique_ptr<Registry> registry;
@@ -98,9 +109,17 @@ TEST_F(VrxLibrary, MeasuresARealInterfaceAndLogsItsVolume) {
   std::string service;
   engine->get_Service(&service);
   EXPECT_EQ(service, "vrxa0");
-  Run(600ms);
-  Shell("for i in $(seq 40); do ping -c1 -W0.01 -s 1000 10.77.9.9 >/dev/null 2>&1; done; true");
-  Run(1200ms);
+  // Frames leave until the engine has measured them.
+  std::atomic<bool> measured{false};
+  std::thread sender([&] {
+    while (!measured) Shell("ping -c1 -W0.01 -s 1000 10.77.9.9 >/dev/null 2>&1; true");
+  });
+  EXPECT_TRUE(RunUntil([&] {
+    std::int32_t tx = 0;
+    return engine->get_TxBitrate(&tx) == S_OK && tx > 0;
+  })) << "the engine measured nothing";
+  measured = true;
+  sender.join();
   ASSERT_EQ(engine->WriteLog(0), S_OK);
   std::int32_t code = -1;
   std::string text;

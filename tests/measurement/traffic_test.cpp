@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <chrono>
 #include <filesystem>
@@ -34,6 +35,10 @@ void ExpectShapedRate(double median) {
   EXPECT_GE(median, kShapedBytesPerSecond * 0.6);
 }
 constexpr std::size_t kDownloadBytes = 5'000'000;
+// A short transfer that shows the capture is counting.
+constexpr std::size_t kProbeBytes = 200'000;
+// Only a capture that stopped counting takes this long.
+constexpr auto kPatience = 20s;
 
 class TrafficTest : public ::testing::Test {
  protected:
@@ -54,6 +59,7 @@ class TrafficTest : public ::testing::Test {
     dir_ = std::filesystem::temp_directory_path() / ("meas-www-" + ns_.Real("x"));
     std::filesystem::create_directories(dir_);
     std::ofstream(dir_ / "blob", std::ios::binary) << std::string(kDownloadBytes, 'x');
+    std::ofstream(dir_ / "probe", std::ios::binary) << std::string(kProbeBytes, 'x');
     StartServer("inet", "198.51.100.2");
     StartServer("router", "10.99.1.1");
   }
@@ -76,8 +82,39 @@ class TrafficTest : public ::testing::Test {
     ASSERT_TRUE(ready) << "HTTP server in " << name;
   }
 
-  bool Download(const std::string& address) {
-    return ns_.Run("pc", "curl -s -o /dev/null --max-time 60 http://" + address + ":8080/blob");
+  bool Download(const std::string& address, const std::string& file = "blob") {
+    return ns_.Run("pc", "curl -s -o /dev/null --max-time 60 http://" + address + ":8080/" + file);
+  }
+
+  // The bytes the running record has received since `from`, once they are within 1 % of
+  // `expected` (the capture hands its counts on once a second), or what it has after `patience`.
+  static std::uint64_t WaitForCounted(CLanCaptureSource& source, std::uint64_t from, double expected,
+                                      std::chrono::milliseconds patience = kPatience) {
+    std::uint64_t counted = 0;
+    for (const auto end = Clock::now() + patience; Clock::now() < end; std::this_thread::sleep_for(100ms)) {
+      counted = Counted(source) - from;
+      if (std::abs(static_cast<double>(counted) - expected) <= expected * 0.01) break;
+    }
+    return counted;
+  }
+
+  static std::uint64_t Counted(CLanCaptureSource& source) {
+    const auto record = source.RecordCopy();
+    return record ? record->rxBytes : 0;
+  }
+
+  // Short downloads from the Internet until the capture counts one whole: it has found the
+  // link, and nothing of these downloads is still on its way into the record.
+  bool WaitUntilCounting(CLanCaptureSource& source) {
+    for (const auto end = Clock::now() + kPatience; Clock::now() < end;) {
+      const std::uint64_t from = Counted(source);
+      const auto before = ns_.LinkCounters("pc", "v0");
+      if (!Download("198.51.100.2", "probe")) return false;
+      const double kernel = static_cast<double>(ns_.LinkCounters("pc", "v0").rx - before.rx);
+      const double counted = static_cast<double>(WaitForCounted(source, from, kernel, 3s));
+      if (std::abs(counted - kernel) <= kernel * 0.01) return true;
+    }
+    return false;
   }
 
   // Runs a download from `address` and hands `sample` a call every `period` while it runs;
@@ -139,8 +176,8 @@ TEST_F(TrafficTest, LanCaptureCountsTheInternetDownloadLikeTheKernel) {
     source.Rates(rx, tx);
     return rx;
   });
-  std::this_thread::sleep_for(1500ms);  // the last statistics record
   const auto after = ns_.LinkCounters("pc", "v0");
+  WaitForCounted(source, 0, static_cast<double>(after.rx - before.rx));  // the last statistics record
   const auto record = source.FinalRecord();
   ASSERT_NE(record, nullptr);
 
@@ -168,13 +205,18 @@ TEST_F(TrafficTest, TrafficWithinTheOwnNetworkCountsNothing) {
   ASSERT_EQ(source.Open(*Named(lan, "v0")), 0) << source.ErrorText();
   const auto before = ns_.LinkCounters("pc", "v0");
   ASSERT_TRUE(Download("10.99.1.1"));
-  std::this_thread::sleep_for(1500ms);
+  const auto local = ns_.LinkCounters("pc", "v0");
+  EXPECT_GT(local.rx - before.rx, kDownloadBytes);
+  // Then a short one from the Internet: the capture counts it, so it ran all along, and what it
+  // counted is that download alone (its records come in order: the local bytes came first).
+  ASSERT_TRUE(Download("198.51.100.2", "probe"));
   const auto after = ns_.LinkCounters("pc", "v0");
+  const double internet = static_cast<double>(after.rx - local.rx);
+  EXPECT_GT(internet, kProbeBytes);
+  EXPECT_NEAR(static_cast<double>(WaitForCounted(source, 0, internet)), internet, internet * 0.01);
   const auto record = source.FinalRecord();
   ASSERT_NE(record, nullptr);
-  EXPECT_GT(after.rx - before.rx, kDownloadBytes);
-  EXPECT_EQ(record->rxBytes, 0u);
-  EXPECT_EQ(record->txBytes, 0u);
+  EXPECT_LT(record->rxBytes, local.rx - before.rx);
 }
 
 TEST_F(TrafficTest, CaptureSurvivesALinkGoingDownAndALinkMadeAnew) {
@@ -187,34 +229,28 @@ TEST_F(TrafficTest, CaptureSurvivesALinkGoingDownAndALinkMadeAnew) {
   CLanCaptureSource source(driver, clock);
   ASSERT_EQ(source.Open(*Named(lan, "v0")), 0) << source.ErrorText();
 
-  // Down and up again: the same interface.
+  // Down and up again: the same interface. Each time, the capture counts again before the
+  // measured download (it may need a moment to find the link), and counts all of it.
+  const auto downloadIsCounted = [&] {
+    ASSERT_TRUE(WaitUntilCounting(source)) << "the capture counts nothing after the link came back";
+    const auto before = ns_.LinkCounters("pc", "v0");
+    const std::uint64_t counted = Counted(source);
+    ASSERT_TRUE(Download("198.51.100.2"));
+    const auto after = ns_.LinkCounters("pc", "v0");
+    const double kernel = static_cast<double>(after.rx - before.rx);
+    EXPECT_NEAR(static_cast<double>(WaitForCounted(source, counted, kernel)), kernel, kernel * 0.01);
+    EXPECT_TRUE(source.Running());
+  };
   ASSERT_TRUE(ns_.Run("pc", "ip link set v0 down"));
-  std::this_thread::sleep_for(1500ms);
   ASSERT_TRUE(PcLinkUp());
-  auto before = ns_.LinkCounters("pc", "v0");
-  std::uint64_t counted = source.RecordCopy()->rxBytes;
-  ASSERT_TRUE(Download("198.51.100.2"));
-  std::this_thread::sleep_for(1500ms);
-  auto after = ns_.LinkCounters("pc", "v0");
-  EXPECT_TRUE(source.Running());
-  EXPECT_NEAR(static_cast<double>(source.RecordCopy()->rxBytes - counted),
-              static_cast<double>(after.rx - before.rx), (after.rx - before.rx) * 0.01);
+  downloadIsCounted();
 
   // Deleted and made again under the same name: a new interface.
   ASSERT_TRUE(ns_.Run("pc", "ip link del v0"));
-  std::this_thread::sleep_for(1500ms);
   ASSERT_TRUE(ns_.Veth("pc", "v0", "router", "r0"));
   ASSERT_TRUE(ns_.Run("router", "ip addr add 10.99.1.1/24 dev r0 && ip link set r0 up"));
   ASSERT_TRUE(PcLinkUp());
-  std::this_thread::sleep_for(1500ms);  // the capture finds the new interface
-  before = ns_.LinkCounters("pc", "v0");
-  counted = source.RecordCopy()->rxBytes;
-  ASSERT_TRUE(Download("198.51.100.2"));
-  std::this_thread::sleep_for(1500ms);
-  after = ns_.LinkCounters("pc", "v0");
-  EXPECT_TRUE(source.Running());
-  EXPECT_NEAR(static_cast<double>(source.RecordCopy()->rxBytes - counted),
-              static_cast<double>(after.rx - before.rx), (after.rx - before.rx) * 0.01);
+  downloadIsCounted();
 }
 
 TEST_F(TrafficTest, InterfaceStatisticsOfADvbAdapterFollowTheDownload) {

@@ -60,6 +60,11 @@ class Statuses {
     std::lock_guard lock(mutex_);
     return all_;
   }
+  // Waits until `count` statuses came; false when they did not within a long while.
+  bool WaitFor(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(90), [&] { return all_.size() >= count; });
+  }
 
  private:
   std::mutex mutex_;
@@ -277,7 +282,8 @@ TEST_F(TunPeer, RefusedConnectionFails) {
 TEST_F(TunPeer, DeinitEndsARunningTransferOnce) {
   Statuses statuses;
   ASSERT_EQ(client_->Download("http://10.77.0.1:8080/stall.bin", kAgent, download_, statuses.Callback()), 0);
-  while (statuses.All().size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(statuses.WaitFor(2)) << "the stalled transfer never reported its connection: "
+                                   << ::testing::PrintToString(statuses.All());
   stack_.Deinit();
   EXPECT_EQ(statuses.Final(), status::kFailed);
   const auto all = statuses.All();
