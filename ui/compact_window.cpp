@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QToolTip>
 
 #include "ui/core/rate_text.h"
@@ -42,7 +43,12 @@ CompactWindow::CompactWindow(const RateHistory& history, Actions actions)
   Resize();
 }
 
-void CompactWindow::Resize() { setFixedSize(kWidth, kHeight + (graph_ ? kGraphHeight : 0)); }
+void CompactWindow::Resize() {
+  setFixedSize(kWidth, kHeight + (graph_ ? kGraphHeight : 0));
+  // Growing by the graph must not push the window off the screen.
+  const QRect screen = this->screen()->availableGeometry();
+  if (y() + height() > screen.bottom()) move(x(), std::max(screen.top(), screen.bottom() - height()));
+}
 
 void CompactWindow::Show(const DisplayValues& values) {
   values_ = values;

@@ -144,7 +144,8 @@ void MainFrame::ShowDisplay(Display display) {
     compact_->SetOnTop(profile_.displayFlags & kCompactOnTop);
     compact_->SetGraph(profile_.displayFlags & kCompactGraph);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    QPoint place = screen.bottomRight() - QPoint(compact_->width() + 24, compact_->height() + 24);
+    // Above the corner where tray hosts usually sit.
+    QPoint place = screen.bottomRight() - QPoint(compact_->width() + 24, compact_->height() + 48);
     if (auto stored = store_.LoadCompactPlace()) {
       // A stored place stays on the screen even if the screen got smaller.
       place = {std::clamp(stored->first, screen.left(), screen.right() - compact_->width()),

@@ -59,7 +59,7 @@ OptionsSheet::OptionsSheet(const UiProfile& p, const LineConfig& line, std::func
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs);
   layout->addWidget(buttons);
-  resize(440, 260);
+  resize(580, 280);
 }
 
 }  // namespace ratimo::ui

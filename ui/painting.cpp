@@ -74,9 +74,9 @@ void DrawDigits(QPainter& p, const QRect& r, const std::string& cells, const QCo
   const int cell = r.width() / 4;
   for (int i = 0; i < 4 && i < static_cast<int>(cells.size()); ++i) {
     const QRect place(r.left() + i * cell, r.top(), cell, r.height());
-    // Empty cells show a faint eight, as segment displays do.
-    p.setPen(cells[i] == ' ' ? Palette::Background().lighter(140) : colour);
-    p.drawText(place, Qt::AlignCenter, QString(QChar(cells[i] == ' ' ? '8' : cells[i])));
+    if (cells[i] == ' ') continue;
+    p.setPen(colour);
+    p.drawText(place, Qt::AlignCenter, QString(QChar(cells[i])));
   }
   p.restore();
 }
@@ -93,11 +93,11 @@ void DrawHistory(QPainter& p, const QRect& r, const RateHistory& history) {
   const auto& samples = history.samples();
   const auto line = [&](bool receive) {
     QPainterPath path;
-    const std::size_t capacity = std::max<std::size_t>(history.capacity(), 2);
-    const std::size_t start = capacity - samples.size();
+    // The samples so far span the width; once the window is full it scrolls.
+    const double last = double(std::max<std::size_t>(samples.size(), 2) - 1);
     for (std::size_t i = 0; i < samples.size(); ++i) {
       const std::int32_t value = receive ? samples[i].rxKbits : samples[i].txKbits;
-      const double x = inner.left() + inner.width() * double(start + i) / double(capacity - 1);
+      const double x = inner.left() + inner.width() * double(i) / last;
       const double y = inner.bottom() - inner.height() * double(std::max(value, 0)) / double(peak);
       if (i == 0) path.moveTo(x, y);
       else path.lineTo(x, y);
@@ -111,7 +111,11 @@ void DrawHistory(QPainter& p, const QRect& r, const RateHistory& history) {
   line(true);
   p.setPen(Palette::Muted());
   p.setFont(DisplayFont(9));
-  p.drawText(inner.adjusted(3, 1, -3, 0), Qt::AlignTop | Qt::AlignRight, QStringLiteral("%1 kbit/s").arg(peak));
+  const QString top = QStringLiteral("%1 kbit/s").arg(peak);
+  QRect label = p.fontMetrics().boundingRect(top).adjusted(-3, 0, 3, 0);
+  label.moveTopRight(inner.topRight() + QPoint(-2, 2));
+  p.fillRect(label, Palette::Background().darker(130));
+  p.drawText(label, Qt::AlignCenter, top);
   p.restore();
 }
 
@@ -160,7 +164,17 @@ QIcon GlyphIcon(Glyph glyph, int size) {
       break;
     }
   }
-  return QIcon(pixmap);
+  p.end();
+  // Disabled buttons show their glyph faint: the dark displays give Qt's own greying no contrast.
+  QPixmap faint(size, size);
+  faint.fill(Qt::transparent);
+  QPainter dim(&faint);
+  dim.setOpacity(0.3);
+  dim.drawPixmap(0, 0, pixmap);
+  dim.end();
+  QIcon icon(pixmap);
+  icon.addPixmap(faint, QIcon::Disabled);
+  return icon;
 }
 
 }  // namespace ratimo::ui

@@ -16,7 +16,6 @@ class RateHistory {
   explicit RateHistory(std::size_t capacity) : capacity_(capacity) {}
   void Add(RateSample sample);
   const std::deque<RateSample>& samples() const { return samples_; }
-  std::size_t capacity() const { return capacity_; }
   // The largest rate held, at least `floor`: the graph's top.
   std::int32_t Peak(std::int32_t floor) const;
 

@@ -1,0 +1,139 @@
+#include "tests/ui/desktop_fixture.h"
+
+#include <chrono>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "tests/rig/process.h"
+
+namespace ratimo::test {
+
+std::optional<Rates> ParseRates(const std::string& text) {
+  static const std::regex pattern("Download (-?[0-9]+) kbit/s Upload (-?[0-9]+) kbit/s");
+  std::smatch match;
+  if (!std::regex_search(text, match, pattern)) return std::nullopt;
+  return Rates{std::stoi(match[1]), std::stoi(match[2])};
+}
+
+void RatmonDesktopTest::StartMeasuredLine() {
+  auto lan = rig().netns("lan");
+  auto peer = rig().netns("peer");
+  rig().veth(lan, "eth0", peer, "eth0");
+  rig().address(lan, "eth0", "10.99.0.2/24");
+  rig().address(peer, "eth0", "10.99.0.1/24");
+  rig().shape(peer, "eth0", std::to_string(kShapedKbits) + "kbit");
+  // The engine counts traffic with other networks only: the sender sits one hop away.
+  rig().address(peer, "lo", "10.98.0.1/32");
+  ASSERT_EQ(rig::runProcess({"ip", "-n", lan.name(), "route", "add", "10.98.0.0/24", "via", "10.99.0.1"}).status, 0);
+  // The peer sends (iperf3 in reverse): a download for eth0 of "lan".
+  rig().call({"spawn", "sink", peer.name(), "iperf3", "-s", "-B", "10.98.0.1"});
+  rig().call({"wait-port", peer.name(), "tcp", "5201"});
+  rig().call({"spawn", "stream", lan.name(), "iperf3", "-c", "10.98.0.1", "-R", "-t", "86400", "-i", "0"});
+  StartBus("-regserver", REAL_ENGINE_LIBRARY, &lan);
+  const std::string settings = "HKLM\\SOFTWARE\\Kestrona\\Orvel Ratimo\\Settings";
+  ASSERT_EQ(Reg({"add", settings, "/v", "Mode", "/t", "REG_DWORD", "/d", "2", "/f"}).status, 0);
+  ASSERT_EQ(Reg({"add", settings, "/v", "Service", "/t", "REG_SZ", "/d", "eth0", "/f"}).status, 0);
+  desktop_.emplace(rig().desktop("desk"));
+}
+
+ui::ProfileStore& RatmonDesktopTest::Store() {
+  if (!store_) {
+    registry_ = Registry::OpenDefault();  // RATIMO_ROOT is the test's root: ratmon's files
+    store_ = std::make_unique<ui::ProfileStore>(*registry_);
+  }
+  return *store_;
+}
+
+namespace {
+
+std::vector<std::string> RatmonEnvironment(const std::string& display, const std::string& bus,
+                                           const std::filesystem::path& root) {
+  return {"env", "DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "DBUS_SYSTEM_BUS_ADDRESS=" + bus,
+          "DBUS_SESSION_BUS_ADDRESS=" + bus, "RATIMO_ROOT=" + root.string(), "HOME=" + (root / "home").string(),
+          "XDG_RUNTIME_DIR=" + root.string(), RATMON_BINARY};
+}
+
+}  // namespace
+
+void RatmonDesktopTest::StartRatmon(const std::vector<std::string>& args) {
+  std::vector<std::string> command{"spawn", "ratmon", "-"};
+  for (const auto& part : RatmonEnvironment(desktop_->display(), address(), root())) command.push_back(part);
+  command.insert(command.end(), args.begin(), args.end());
+  rig().call(command);
+}
+
+rig::ProcessResult RatmonDesktopTest::RunRatmon(const std::vector<std::string>& args) {
+  auto argv = RatmonEnvironment(desktop_->display(), address(), root());
+  argv.insert(argv.end(), args.begin(), args.end());
+  return rig::runProcess(argv);
+}
+
+rig::ProcessResult RatmonDesktopTest::Xdo(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"env", "DISPLAY=" + desktop_->display(), "xdotool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return rig::runProcess(argv);
+}
+
+rig::ProcessResult RatmonDesktopTest::Wmctrl(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"env", "DISPLAY=" + desktop_->display(), "wmctrl"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return rig::runProcess(argv);
+}
+
+std::string RatmonDesktopTest::WaitForWindow(const std::string& titleRegex) {
+  std::string window;
+  WaitFor(
+      [&] {
+        auto found = Xdo({"search", "--onlyvisible", "--classname", "ratmon"});
+        std::istringstream ids(found.out);
+        for (std::string id; ids >> id;) {
+          if (std::regex_search(Title(id), std::regex(titleRegex))) {
+            window = id;
+            return true;
+          }
+        }
+        return false;
+      },
+      "a ratmon window /" + titleRegex + "/");
+  return window;
+}
+
+std::string RatmonDesktopTest::Title(const std::string& window) {
+  std::string title = Xdo({"getwindowname", window}).out;
+  if (!title.empty() && title.back() == '\n') title.pop_back();
+  return title;
+}
+
+std::vector<int> RatmonDesktopTest::Geometry(const std::string& window) {
+  // "Position: X,Y (screen: 0)" and "Geometry: WxH".
+  const std::string out = Xdo({"getwindowgeometry", window}).out;
+  std::smatch match;
+  static const std::regex pattern("Position: (-?[0-9]+),(-?[0-9]+)[^\\n]*\\n\\s*Geometry: ([0-9]+)x([0-9]+)");
+  if (!std::regex_search(out, match, pattern)) return {};
+  return {std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3]), std::stoi(match[4])};
+}
+
+bool RatmonDesktopTest::WaitFor(const std::function<bool()>& done, const std::string& what) {
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > bound) {
+      ADD_FAILURE() << "no " << what << " within a minute";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+bool RatmonDesktopTest::ShowsShapedRate(const std::string& window) {
+  const auto rates = ParseRates(Title(window));
+  return rates && rates->rx >= kShapedKbits * 7 / 10 && rates->rx <= kShapedKbits * 11 / 10 && rates->tx > 0 &&
+         rates->tx < rates->rx / 4;
+}
+
+void RatmonDesktopTest::Screenshot(const std::string& window, const std::string& name) {
+  desktop_->screenshot(window, outputDir() / name);
+}
+
+}  // namespace ratimo::test

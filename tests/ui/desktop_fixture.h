@@ -1,0 +1,57 @@
+// ratmon on the rig's desktop (Xvfb, openbox, trayer) against the real vrxsvc on a private bus:
+// the service measures eth0 of its own namespace in LAN mode, where a peer sends a TCP stream
+// through a token bucket, so the rates to show are known.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/service/bus_fixture.h"
+#include "ui/core/profile_store.h"
+
+namespace ratimo::test {
+
+// The download and upload kbit/s of a "Download %d kbit/s Upload %d kbit/s" text.
+struct Rates {
+  int rx = -1, tx = -1;
+};
+std::optional<Rates> ParseRates(const std::string& text);
+
+class RatmonDesktopTest : public ServiceBusTest {
+ protected:
+  // The shaped line's rate in kbit/s.
+  static constexpr int kShapedKbits = 2000;
+
+  // Namespaces, the shaped stream, the bus with vrxsvc (registered with the real engine) in
+  // LAN mode on eth0, and the desktop.
+  void StartMeasuredLine();
+  // The user's stored records before ratmon starts.
+  ui::ProfileStore& Store();
+  // Starts ratmon on the desktop with the bus as its system and session bus.
+  void StartRatmon(const std::vector<std::string>& args = {});
+  // Runs one more ratmon to its end (a second instance).
+  rig::ProcessResult RunRatmon(const std::vector<std::string>& args);
+
+  const rig::Desktop& desktop() const { return *desktop_; }
+  // xdotool on the desktop.
+  rig::ProcessResult Xdo(const std::vector<std::string>& args);
+  rig::ProcessResult Wmctrl(const std::vector<std::string>& args);
+  // A visible window of ratmon whose title matches.
+  std::string WaitForWindow(const std::string& titleRegex);
+  std::string Title(const std::string& window);
+  // {x, y, width, height} as xdotool reports the window.
+  std::vector<int> Geometry(const std::string& window);
+  // Waits (up to a minute, a hang guard) until `done` holds; fails the test with `what` if not.
+  bool WaitFor(const std::function<bool()>& done, const std::string& what);
+  // The window's rates reach the shaped rate (within what framing and TCP leave of it).
+  bool ShowsShapedRate(const std::string& window);
+  void Screenshot(const std::string& window, const std::string& name);
+
+ private:
+  std::optional<rig::Desktop> desktop_;
+  std::unique_ptr<Registry> registry_;
+  std::unique_ptr<ui::ProfileStore> store_;
+};
+
+}  // namespace ratimo::test

@@ -1,0 +1,225 @@
+// ratmon on a real X desktop against the real service measuring a shaped line.
+#include <signal.h>
+
+#include <regex>
+
+#include "tests/rig/process.h"
+#include "tests/service/child_process.h"
+#include "tests/ui/desktop_fixture.h"
+#include "ui/core/ui_profile.h"
+
+namespace ratimo::test {
+namespace {
+
+using Ratmon = RatmonDesktopTest;
+const char* const kRatesTitle = "^Download [0-9]+ kbit/s Upload [0-9]+ kbit/s$";
+
+// The root window's _NET_WORKAREA of the first desktop: x, y, width, height.
+std::vector<int> WorkArea(const rig::Desktop& desktop) {
+  const std::string value = desktop.property("root", "_NET_WORKAREA");
+  std::vector<int> numbers;
+  std::regex number("[0-9]+");
+  for (auto it = std::sregex_iterator(value.begin(), value.end(), number); it != std::sregex_iterator() && numbers.size() < 4; ++it)
+    numbers.push_back(std::stoi(it->str()));
+  return numbers;
+}
+
+TEST_F(Ratmon, CompactWindowShowsTheMeasuredRatesOnTopAndTheTrayTooltipToo) {
+  StartMeasuredLine();
+  StartRatmon();
+  const std::string compact = WaitForWindow(kRatesTitle);
+  EXPECT_TRUE(WaitFor([&] { return ShowsShapedRate(compact); }, "shaped rate in " + Title(compact)));
+  EXPECT_NE(desktop().property(compact, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE"), std::string::npos);
+  Screenshot(compact, "compact.png");
+
+  // The tray icon's tooltip: hover the icon in the tray host at the bottom right.
+  auto tray = Xdo({"search", "--onlyvisible", "--class", "trayer"});
+  const std::string host = tray.out.substr(0, tray.out.find('\n'));
+  const auto box = Geometry(host);
+  ASSERT_EQ(box.size(), 4u) << tray.out;
+  Xdo({"mousemove", std::to_string(box[0] + box[2] / 2), std::to_string(box[1] + box[3] / 2)});
+  Xdo({"mousemove_relative", "1", "1"});
+  std::string tip;
+  WaitFor(
+      [&] {
+        auto found = Xdo({"search", "--onlyvisible", "--classname", "ratmon"});
+        std::istringstream ids(found.out);
+        for (std::string id; ids >> id;) {
+          const auto g = Geometry(id);
+          if (id != compact && g.size() == 4 && g[3] < 40 && g[2] > 100) tip = id;
+        }
+        return !tip.empty();
+      },
+      "tooltip over the tray icon");
+  if (!tip.empty()) desktop().screenshot("root", outputDir() / "tray-tooltip.png");
+
+  // The graph of the last minutes, turned on from the window's menu.
+  const auto place = Geometry(compact);
+  const auto windows = [&] { return Xdo({"search", "--onlyvisible", "--classname", "ratmon"}).out; };
+  const std::string before = windows();
+  Xdo({"mousemove", "--window", compact, "40", "45"});
+  Xdo({"click", "3"});
+  ASSERT_TRUE(WaitFor([&] { return windows() != before; }, "the compact window's menu"));
+  Xdo({"key", "v"});
+  EXPECT_TRUE(WaitFor([&] { return Geometry(compact).size() == 4 && Geometry(compact)[3] > place[3]; },
+                      "graph below the rates"));
+  Xdo({"mousemove", "10", "10"});
+  // Some seconds of samples on the graph.
+  for (int sample = 0; sample < 15; ++sample) {
+    const std::string shown = Title(compact);
+    WaitFor([&] { return Title(compact) != shown; }, "next sample");
+  }
+  Screenshot(compact, "compact-graph.png");
+
+  // A second start with /options reaches the first, which opens its options.
+  auto second = RunRatmon({"/options"});
+  EXPECT_EQ(second.status, 0) << second.err;
+  const std::string sheet = WaitForWindow("^Orvel Ratimo - Einstellungen$");
+  Screenshot(sheet, "options.png");
+}
+
+TEST_F(Ratmon, RatesComeBackAfterTheServiceWasKilledAndActivatedAgain) {
+  StartMeasuredLine();
+  StartRatmon();
+  const std::string compact = WaitForWindow(kRatesTitle);
+  ASSERT_TRUE(WaitFor([&] { return ShowsShapedRate(compact); }, "shaped rate in " + Title(compact)));
+  const pid_t service = ServicePid();
+  ASSERT_GT(service, 0);
+  ASSERT_EQ(kill(service, SIGKILL), 0);
+  EXPECT_TRUE(WaitFor([&] { return Title(compact) == "Download 0 kbit/s Upload 0 kbit/s"; }, "zero rates without the service"));
+  // Any client's call activates the service again; ratmon follows without a click.
+  ASSERT_EQ(Call({"get_mode"}).out, "ii 0 2\n");
+  EXPECT_TRUE(WaitFor([&] { return ShowsShapedRate(compact); }, "shaped rate after the restart in " + Title(compact)));
+  EXPECT_NE(ServicePid(), service);
+}
+
+TEST_F(Ratmon, ToolbarDocksAtEachEdgeReservesItsStripAndFollowsADrag) {
+  StartMeasuredLine();
+  ui::UiProfile profile;
+  profile.displayFlags = ui::kDisplayOn;  // the toolbar
+  ASSERT_TRUE(Store().SaveProfile(profile));
+  StartRatmon();
+  const std::string bar = WaitForWindow(kRatesTitle);
+  EXPECT_NE(desktop().property(bar, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DOCK"), std::string::npos);
+  ASSERT_TRUE(WaitFor([&] { return ShowsShapedRate(bar); }, "shaped rate in " + Title(bar)));
+
+  struct Edge {
+    const char* name;
+    int dragX, dragY;     // where the drag ends
+    std::vector<int> at;  // the bar's x, y, width, height
+    const char* strut;    // its _NET_WM_STRUT_PARTIAL
+    std::vector<int> workArea;
+  };
+  const Edge edges[] = {
+      {"right", 0, 0, {980, 0, 44, 768}, "0, 44, 0, 0, 0, 0, 0, 767, 0, 0, 0, 0", {0, 0, 980, 768}},
+      {"top", 512, 60, {0, 0, 1024, 30}, "0, 0, 30, 0, 0, 0, 0, 0, 0, 1023, 0, 0", {0, 30, 1024, 738}},
+      {"left", 30, 384, {0, 0, 44, 768}, "44, 0, 0, 0, 0, 767, 0, 0, 0, 0, 0, 0", {44, 0, 980, 768}},
+      {"bottom", 512, 700, {0, 738, 1024, 30}, "0, 0, 0, 30, 0, 0, 0, 0, 0, 0, 0, 1023", {0, 0, 1024, 738}},
+  };
+  for (const Edge& edge : edges) {
+    if (edge.dragX || edge.dragY) {
+      const auto g = Geometry(bar);
+      ASSERT_EQ(g.size(), 4u);
+      Xdo({"mousemove", std::to_string(g[0] + g[2] / 2 + 2), std::to_string(g[1] + g[3] / 2 + 2)});
+      Xdo({"mousedown", "1"});
+      Xdo({"mousemove", std::to_string(edge.dragX), std::to_string(edge.dragY)});
+      Xdo({"mousemove_relative", "1", "1"});
+      Xdo({"mouseup", "1"});
+    }
+    EXPECT_TRUE(WaitFor([&] { return Geometry(bar) == edge.at; }, std::string("bar at the ") + edge.name));
+    EXPECT_TRUE(WaitFor([&] { return desktop().property(bar, "_NET_WM_STRUT_PARTIAL") == edge.strut; },
+                        std::string("strut at the ") + edge.name));
+    EXPECT_TRUE(WaitFor([&] { return WorkArea(desktop()) == edge.workArea; }, std::string("work area without the ") + edge.name));
+    Xdo({"mousemove", "512", "384"});
+    Screenshot(bar, std::string("bar-") + edge.name + ".png");
+  }
+  desktop().screenshot("root", outputDir() / "bar-bottom-screen.png");
+}
+
+TEST_F(Ratmon, MaximisedWindowsKeepClearOfTheBarAndFullScreenGoesOverIt) {
+  StartMeasuredLine();
+  ui::UiProfile profile;
+  profile.displayFlags = ui::kDisplayOn;
+  ASSERT_TRUE(Store().SaveProfile(profile));
+  StartRatmon();
+  const std::string bar = WaitForWindow(kRatesTitle);
+  rig().call({"spawn", "other", "-", "env", "DISPLAY=" + desktop().display(), "xmessage", "-title", "Anderes Fenster",
+              "-geometry", "300x100+100+100", "Ein anderes Programm"});
+  const std::string other = desktop().findWindow("^Anderes Fenster$");
+  ASSERT_EQ(Wmctrl({"-r", "Anderes Fenster", "-b", "add,maximized_vert,maximized_horz"}).status, 0);
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const auto g = Geometry(other);
+        return g.size() == 4 && g[2] > 600 && g[0] + g[2] <= 980;
+      },
+      "maximised window left of the bar"));
+  desktop().screenshot("root", outputDir() / "maximised.png");
+
+  const auto stacking = [&] { return desktop().property("root", "_NET_CLIENT_LIST_STACKING"); };
+  const auto above = [&](const std::string& a, const std::string& b) {
+    // Ids in the stacking list are hexadecimal, bottom first.
+    const std::string list = stacking();
+    char ha[32], hb[32];
+    std::snprintf(ha, sizeof ha, "0x%lx", std::stoul(a));
+    std::snprintf(hb, sizeof hb, "0x%lx", std::stoul(b));
+    const auto pa = list.find(ha), pb = list.find(hb);
+    return pa != std::string::npos && pb != std::string::npos && pa > pb;
+  };
+  EXPECT_TRUE(WaitFor([&] { return above(bar, other); }, "bar above the maximised window"));
+  ASSERT_EQ(Wmctrl({"-r", "Anderes Fenster", "-b", "add,fullscreen"}).status, 0);
+  EXPECT_TRUE(WaitFor([&] { return Geometry(other) == std::vector<int>{0, 0, 1024, 768} && above(other, bar); },
+                      "full-screen window over the bar"));
+  desktop().screenshot("root", outputDir() / "fullscreen.png");
+  ASSERT_EQ(Wmctrl({"-r", "Anderes Fenster", "-b", "remove,fullscreen"}).status, 0);
+  EXPECT_TRUE(WaitFor([&] { return above(bar, other); }, "bar on top again"));
+}
+
+TEST_F(Ratmon, AutoHiddenBarLeavesTwoPixelsAndComesBackUnderTheCursor) {
+  StartMeasuredLine();
+  ui::UiProfile profile;
+  profile.displayFlags = ui::kDisplayOn;
+  ASSERT_TRUE(Store().SaveProfile(profile));
+  ui::BarState state;
+  state.edge = ui::kEdgeBottom;
+  state.autoHide = true;
+  ASSERT_TRUE(Store().SaveBarState(state));
+  StartRatmon();
+  const std::string bar = WaitForWindow(kRatesTitle);
+  Xdo({"mousemove", "512", "200"});
+  EXPECT_TRUE(WaitFor([&] { return Geometry(bar) == std::vector<int>{0, 766, 1024, 30}; }, "bar hidden at the bottom"));
+  // An auto-hidden bar reserves nothing.
+  EXPECT_EQ(WorkArea(desktop()), (std::vector<int>{0, 0, 1024, 768}));
+  desktop().screenshot("root", outputDir() / "bar-hidden.png");
+  Xdo({"mousemove", "512", "767"});
+  EXPECT_TRUE(WaitFor([&] { return Geometry(bar) == std::vector<int>{0, 738, 1024, 30}; }, "bar slid up"));
+  Xdo({"mousemove", "512", "200"});
+  EXPECT_TRUE(WaitFor([&] { return Geometry(bar) == std::vector<int>{0, 766, 1024, 30}; }, "bar hidden again"));
+}
+
+TEST_F(Ratmon, ConsoleWritesTheTooltipLineAndTheServiceEvents) {
+  StartMeasuredLine();
+  setenv("DBUS_SYSTEM_BUS_ADDRESS", address().c_str(), 1);
+  ChildProcess console({RATMON_BINARY, "--console"});
+  std::string line;
+  WaitFor(
+      [&] {
+        line = console.WaitForLine("Download");
+        const auto rates = ParseRates(line);
+        return line.empty() || (rates && rates->rx >= kShapedKbits * 7 / 10 && rates->rx <= kShapedKbits * 11 / 10);
+      },
+      "shaped rate on the console");
+  ASSERT_FALSE(line.empty());
+  ASSERT_EQ(kill(ServicePid(), SIGKILL), 0);
+  EXPECT_NE(console.WaitForLine("Dienst beendet"), "");
+  EXPECT_NE(console.WaitForLine("Download 0 kbit/s Upload 0 kbit/s"), "");
+  ASSERT_EQ(Call({"get_mode"}).out, "ii 0 2\n");
+  EXPECT_NE(console.WaitForLine("Dienst erreichbar"), "");
+  ASSERT_EQ(Call({"SetMode", "is", "2", "eth0"}).out, "i 0\n");
+  EXPECT_NE(console.WaitForLine("Zugangsart geändert: LAN"), "");
+  ASSERT_EQ(kill(console.pid(), SIGINT), 0);
+  EXPECT_EQ(console.WaitForLine("\x01"), "");  // Ctrl-C ends it: its output closes
+  unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+}
+
+}  // namespace
+}  // namespace ratimo::test
