@@ -39,7 +39,6 @@ RateBar::RateBar(ProfileStore& store, IEventLoop& loop, const IClock& clock, Act
       test_(this),
       mode_(this) {
   setWindowTitle(QStringLiteral("Orvel Ratimo"));
-  setAttribute(Qt::WA_X11NetWmWindowTypeDock);
   setAttribute(Qt::WA_OpaquePaintEvent);
   for (auto* button : {&test_, &mode_}) {
     button->setAutoRaise(true);
@@ -87,7 +86,10 @@ void RateBar::ApplyState() {
   const Size screenSize{screen.width(), screen.height()};
   const Rect docked = DockedRect(state_.autoHide ? screen : Area(), state_.edge, state_.thickness[state_.edge]);
   SetStrut(*this, state_.autoHide ? std::array<std::uint32_t, 12>{} : StrutPartial(docked, state_.edge, screenSize));
-  setWindowFlag(Qt::WindowStaysOnBottomHint, !state_.alwaysOnTop);
+  if (windowFlags().testFlag(Qt::WindowStaysOnBottomHint) == state_.alwaysOnTop)
+    setWindowFlag(Qt::WindowStaysOnBottomHint, !state_.alwaysOnTop);
+  // Qt writes its own window type whenever the flags change; the dock type goes on afterwards.
+  SetDockType(*this);
   shownEdge_ = state_.edge;
   motion_.Dock(docked, HiddenRect(docked, state_.edge, screenSize, 1), state_.autoHide);
   show();

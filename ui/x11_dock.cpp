@@ -37,6 +37,15 @@ std::string EdgeSelection(std::int32_t edge) { return "_RATIMO_AUTOHIDE_BAR_EDGE
 
 }  // namespace
 
+void SetDockType(QWidget& window) {
+  xcb_connection_t* c = Connection();
+  if (!c) return;
+  const xcb_atom_t dock = Atom(c, "_NET_WM_WINDOW_TYPE_DOCK");
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()),
+                      Atom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &dock);
+  xcb_flush(c);
+}
+
 void SetStrut(QWidget& window, const std::array<std::uint32_t, 12>& strut) {
   xcb_connection_t* c = Connection();
   if (!c) return;

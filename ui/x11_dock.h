@@ -10,6 +10,9 @@
 
 namespace ratimo::ui {
 
+// Marks the (not yet mapped) window as a dock, which window managers keep above normal
+// windows and without a frame.
+void SetDockType(QWidget& window);
 void SetStrut(QWidget& window, const std::array<std::uint32_t, 12>& strut);
 // The screen without the strips that other windows reserve.
 Rect AreaOfOtherDocks(QWidget& window, const Rect& screen);

@@ -16,7 +16,7 @@ const char* const kRatesTitle = "^Download [0-9]+ kbit/s Upload [0-9]+ kbit/s$";
 
 // The root window's _NET_WORKAREA of the first desktop: x, y, width, height.
 std::vector<int> WorkArea(const rig::Desktop& desktop) {
-  const std::string value = desktop.property("root", "_NET_WORKAREA");
+  const std::string value = rig::runProcess({"xprop", "-display", desktop.display(), "-root", "_NET_WORKAREA"}).out;
   std::vector<int> numbers;
   std::regex number("[0-9]+");
   for (auto it = std::sregex_iterator(value.begin(), value.end(), number); it != std::sregex_iterator() && numbers.size() < 4; ++it)
@@ -155,7 +155,9 @@ TEST_F(Ratmon, MaximisedWindowsKeepClearOfTheBarAndFullScreenGoesOverIt) {
       "maximised window left of the bar"));
   desktop().screenshot("root", outputDir() / "maximised.png");
 
-  const auto stacking = [&] { return desktop().property("root", "_NET_CLIENT_LIST_STACKING"); };
+  const auto stacking = [&] {
+    return rig::runProcess({"xprop", "-display", desktop().display(), "-root", "_NET_CLIENT_LIST_STACKING"}).out;
+  };
   const auto above = [&](const std::string& a, const std::string& b) {
     // Ids in the stacking list are hexadecimal, bottom first.
     const std::string list = stacking();
