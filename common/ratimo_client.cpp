@@ -3,6 +3,8 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QTimer>
 
 #include "common/bus_values.h"
@@ -10,6 +12,9 @@
 
 namespace ratimo {
 namespace {
+
+// "ratimo.bus": the round trip of each call, for measuring it.
+Q_LOGGING_CATEGORY(busLog, "ratimo.bus", QtWarningMsg)
 
 const QString kService = QString::fromLatin1(service_ids::kBusName);
 const QString kPath = QString::fromLatin1(service_ids::kObjectPath);
@@ -56,9 +61,13 @@ void RatimoClient::Call(std::string_view member, std::vector<DispValue> in, Done
   QVariantList arguments;
   for (const auto& value : in) arguments << ToBus(value);
   call.setArguments(arguments);
+  QElapsedTimer sent;
+  sent.start();
   auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this,
-          [entry, done = std::move(done)](QDBusPendingCallWatcher* finished) {
+          [entry, sent, done = std::move(done)](QDBusPendingCallWatcher* finished) {
+            qCDebug(busLog).noquote() << QString::fromLatin1(entry->name.data(), entry->name.size())
+                                      << sent.nsecsElapsed() / 1000 << "us";
             finished->deleteLater();
             const QDBusMessage reply = finished->reply();
             if (reply.type() != QDBusMessage::ReplyMessage) return done({FromBusError(reply.errorName()), {}});
