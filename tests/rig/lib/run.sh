@@ -23,6 +23,14 @@ rig_require_root() {
   [[ $(id -u) == 0 ]] || rig_fail "needs root (network namespaces, veth, raw sockets)"
 }
 
+# rig_require_label LABEL WHAT: under ctest, ratimo_test passes the test's labels in
+# RATIMO_TEST_LABELS ("rig:root"); a test that needs WHAT without LABEL among them fails here,
+# so that picking tests by label (ctest -L root, -L uml) never misses one. Outside ctest: no check.
+rig_require_label() {
+  [[ -z ${RATIMO_TEST_LABELS+set} || :$RATIMO_TEST_LABELS: == *:$1:* ]] ||
+    rig_fail "this test needs $2, but its labels (${RATIMO_TEST_LABELS:-none}) lack $1: add it to LABELS in its CMakeLists.txt"
+}
+
 rig_start_time() { # pid -> start time in clock ticks since boot, empty when gone or a zombie
   local stat
   stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
@@ -42,6 +50,7 @@ rig_base() {
 # sets RIG_RUN and RIG_ID and prints the run folder.
 rig_begin() {
   rig_require_root
+  rig_require_label root "root for the rig"
   rig_need ip iproute2
   rig_base
   rig_reap

@@ -11,6 +11,7 @@ RIG_UML_MODULES=(ppp_async)
 # changes nothing elsewhere, and is required only where the host has AMX.
 rig_uml_boot() {
   local name=$1 ns ifname=$3 init=$4 dir=$RIG_RUN/$1 preload=()
+  rig_require_label uml "a user-mode-linux guest"
   ns=$(rig_ns "$2")
   mkdir -p "$dir/uml" "$dir/tmp"
   if [[ -n ${RIG_UML_PRELOAD:-} ]]; then
