@@ -37,10 +37,10 @@ HRESULT FromBusError(const QString& name) {
 RatimoClient::RatimoClient(QDBusConnection bus, Events events, QObject* parent)
     : QObject(parent), bus_(bus), events_(std::move(events)),
       watcher_(kService, bus, QDBusServiceWatcher::WatchForOwnerChange) {
-  subscribed_ = bus_.isConnected() &&
-                bus_.connect(kService, kPath, kEvents, QStringLiteral("RasNotify"), this, SLOT(OnRasNotify(int, int))) &&
-                bus_.connect(kService, kPath, kEvents, QStringLiteral("RasError"), this, SLOT(OnRasError(int))) &&
-                bus_.connect(kService, kPath, kEvents, QStringLiteral("ModeChanged"), this, SLOT(OnModeChanged(int)));
+  // Match rules on the bus: they hold across restarts of the service.
+  bus_.connect(kService, kPath, kEvents, QStringLiteral("RasNotify"), this, SLOT(OnRasNotify(int, int)));
+  bus_.connect(kService, kPath, kEvents, QStringLiteral("RasError"), this, SLOT(OnRasError(int)));
+  bus_.connect(kService, kPath, kEvents, QStringLiteral("ModeChanged"), this, SLOT(OnModeChanged(int)));
   connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
           [this](const QString&, const QString&, const QString& newOwner) {
             if (events_.owner) events_.owner(!newOwner.isEmpty());

@@ -25,8 +25,6 @@ class RatimoClient final : public QObject, public IServicePort {
   // `bus` is the system bus (DBUS_SYSTEM_BUS_ADDRESS names a private one in tests and runs).
   RatimoClient(QDBusConnection bus, Events events, QObject* parent = nullptr);
   void Call(std::string_view member, std::vector<DispValue> in, Done done) override;
-  // Whether the events reach this client.
-  bool subscribed() const { return subscribed_; }
 
  private slots:
   void OnRasNotify(int connected, int count);
@@ -39,7 +37,6 @@ class RatimoClient final : public QObject, public IServicePort {
   QDBusConnection bus_;
   Events events_;
   QDBusServiceWatcher watcher_;
-  bool subscribed_ = false;
 };
 
 // A bus error as the HRESULT a client of an unreachable or missing server sees.
