@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "service/optimizer/tcp_optimizer.h"
 #include "service/program/qt_event_loop.h"
+#include "service/program/quit_signals.h"
 #include "ui/console_view.h"
 #include "ui/core/command_line.h"
 #include "ui/core/frame_logic.h"
@@ -71,6 +72,8 @@ int RunWindows(int argc, char** argv, bool openOptions) {
   }
   frame = std::make_unique<MainFrame>(Registry::OpenDefault(), true);
   frame->Start(openOptions);
+  // The end of the session (its bus goes, or SIGTERM) ends ratmon in order: the profile is written.
+  QuitSignals quit(QDBusConnection::sessionBus());
   const int status = app.exec();
   frame.reset();
   return status;

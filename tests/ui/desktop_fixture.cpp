@@ -45,26 +45,21 @@ ui::ProfileStore& RatmonDesktopTest::Store() {
   return *store_;
 }
 
-namespace {
-
-std::vector<std::string> RatmonEnvironment(const std::string& display, const std::string& bus,
-                                           const std::filesystem::path& root) {
-  return {"env", "DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "DBUS_SYSTEM_BUS_ADDRESS=" + bus,
-          "DBUS_SESSION_BUS_ADDRESS=" + bus, "RATIMO_ROOT=" + root.string(), "HOME=" + (root / "home").string(),
-          "XDG_RUNTIME_DIR=" + root.string(), RATMON_BINARY};
+std::vector<std::string> RatmonDesktopTest::Environment() const {
+  return {"env", "DISPLAY=" + desktop_->display(), "QT_QPA_PLATFORM=xcb", "DBUS_SYSTEM_BUS_ADDRESS=" + address(),
+          "DBUS_SESSION_BUS_ADDRESS=" + (sessionBus_.empty() ? address() : sessionBus_), "RATIMO_ROOT=" + root().string(),
+          "HOME=" + (root() / "home").string(), "XDG_RUNTIME_DIR=" + root().string(), RATMON_BINARY};
 }
-
-}  // namespace
 
 void RatmonDesktopTest::StartRatmon(const std::vector<std::string>& args) {
   std::vector<std::string> command{"spawn", "ratmon", "-"};
-  for (const auto& part : RatmonEnvironment(desktop_->display(), address(), root())) command.push_back(part);
+  for (const auto& part : Environment()) command.push_back(part);
   command.insert(command.end(), args.begin(), args.end());
   rig().call(command);
 }
 
 rig::ProcessResult RatmonDesktopTest::RunRatmon(const std::vector<std::string>& args) {
-  auto argv = RatmonEnvironment(desktop_->display(), address(), root());
+  auto argv = Environment();
   argv.insert(argv.end(), args.begin(), args.end());
   return rig::runProcess(argv);
 }

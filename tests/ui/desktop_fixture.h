@@ -30,6 +30,8 @@ class RatmonDesktopTest : public ServiceBusTest {
   ui::ProfileStore& Store();
   // Starts ratmon on the desktop with the bus as its system and session bus.
   void StartRatmon(const std::vector<std::string>& args = {});
+  // From now on ratmon finds no session bus (its marker is then a socket of the user's).
+  void WithoutSessionBus() { sessionBus_ = "unix:path=/nonexistent/bus"; }
   // Runs one more ratmon to its end (a second instance).
   rig::ProcessResult RunRatmon(const std::vector<std::string>& args);
 
@@ -49,7 +51,10 @@ class RatmonDesktopTest : public ServiceBusTest {
   void Screenshot(const std::string& window, const std::string& name);
 
  private:
+  std::vector<std::string> Environment() const;
+
   std::optional<rig::Desktop> desktop_;
+  std::string sessionBus_;
   std::unique_ptr<Registry> registry_;
   std::unique_ptr<ui::ProfileStore> store_;
 };

@@ -1,6 +1,7 @@
 // ratmon on a real X desktop against the real service measuring a shaped line.
 #include <signal.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "tests/rig/process.h"
@@ -76,6 +77,26 @@ TEST_F(Ratmon, CompactWindowShowsTheMeasuredRatesOnTopAndTheTrayTooltipToo) {
   EXPECT_EQ(second.status, 0) << second.err;
   const std::string sheet = WaitForWindow("^Orvel Ratimo - Einstellungen$");
   Screenshot(sheet, "options.png");
+
+  // Ending (SIGTERM, as at the end of a session) writes the whole profile with the graph on.
+  rig().call({"stop", "ratmon"});
+  const auto stored = Registry::OpenDefault()->GetValue(RegRoot::HKCU, "Software\\Kestrona\\Orvel Ratimo\\Settings", "Profile");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->data.size(), 584u);
+  EXPECT_TRUE(ui::DecodeProfile(stored->data).displayFlags & ui::kCompactGraph);
+}
+
+TEST_F(Ratmon, WithoutASessionBusTheSecondInstanceReachesTheFirstThroughItsSocket) {
+  StartMeasuredLine();
+  WithoutSessionBus();
+  StartRatmon();
+  WaitForWindow(kRatesTitle);
+  auto second = RunRatmon({"-OPTIONS"});
+  EXPECT_EQ(second.status, 0) << second.err;
+  WaitForWindow("^Orvel Ratimo - Einstellungen$");
+  // The second process ended without a display of its own.
+  const std::string displays = Xdo({"search", "--onlyvisible", "--name", kRatesTitle}).out;
+  EXPECT_EQ(std::count(displays.begin(), displays.end(), '\n'), 1) << displays;
 }
 
 TEST_F(Ratmon, RatesComeBackAfterTheServiceWasKilledAndActivatedAgain) {

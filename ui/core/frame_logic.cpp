@@ -294,12 +294,6 @@ void FrameLogic::OnServiceOwner(bool present) {
   if (started_ && !linked_) Initialise(true, [](bool) {});
 }
 
-void FrameLogic::OnSuspend() { Release(); }
-
-void FrameLogic::OnResume() {
-  if (started_) Initialise(true, [](bool) {});
-}
-
 bool FrameLogic::DisplayChecked() const {
   if (profile_.displayFlags & kOnlyWhileConnected) return profile_.displayFlags & kDisplayOn;
   return display_ != Display::None;

@@ -67,9 +67,6 @@ class FrameLogic {
   void OnModeChanged(std::int32_t mode);
   // The service's bus name got a new owner (true) or lost it (false).
   void OnServiceOwner(bool present);
-  // Suspend releases the connection, resume makes it again.
-  void OnSuspend();
-  void OnResume();
 
   // Commands of the menus and the displays' buttons.
   void ToggleDisplay();                    // "&Anzeige"
