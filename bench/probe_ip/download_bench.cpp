@@ -119,7 +119,7 @@ int DownloadOnce(Setup& setup) {
   std::condition_variable done;
   int final = -1;
   const int started = setup.http->Download("http://10.77.0.1/big.bin", "bench", setup.folder / "lwip", [&](int status) {
-    if ((status & 0xFFFF) == http::status::kConnected || (status & 0xFFFF) == http::status::kProgress) return;
+    if ((status & 0xFFFF) == HTTP_STATUS_CONNECTED || (status & 0xFFFF) == HTTP_STATUS_PROGRESS) return;
     std::lock_guard lock(mutex);
     final = status;
     done.notify_all();

@@ -6,7 +6,6 @@ namespace ratimo::probe {
 
 namespace {
 constexpr std::size_t kAdapterNameLimit = 259;
-constexpr std::size_t kMaxUserAgent = 255;
 
 // The caller's callback with its context; status values as the client reports them.
 http::HttpClient::StatusCallback Forward(HttpStatusCallback callback, std::intptr_t context) {
@@ -59,7 +58,7 @@ int ProbeLibrary::PadxTest(PadxRecord* record, int code, const char* serviceName
 }
 
 int ProbeLibrary::PppRunTest(PadxRecord* record) {
-  if (!record) return -1;
+  if (!record) return PPP_RESULT_FAILED;
   pppoe_.SetCurrentRecord(record);
   return engine_.RunTest(pppoe_);
 }
@@ -75,8 +74,8 @@ int ProbeLibrary::PostTestReport(const char* url, const char* prefixLine, const 
 
 int ProbeLibrary::SetUserAgent(const char* agent) {
   if (!agent) return 0;
-  const std::size_t length = strnlen(agent, kMaxUserAgent + 1);
-  if (length == 0 || length > kMaxUserAgent) return 0;
+  const std::size_t length = strnlen(agent, HTTP_USER_AGENT_LIMIT + 1);
+  if (length == 0 || length > HTTP_USER_AGENT_LIMIT) return 0;
   std::lock_guard lock(agentMutex_);
   userAgent_.assign(agent, length);
   return static_cast<int>(length + 1);

@@ -34,14 +34,14 @@ class HttpClient {
   HttpClient& operator=(const HttpClient&) = delete;
 
   // Fetches the URL's document (its file name, else "index.htm") and the documents it links,
-  // storing each in `folder`. 0 started, 87 bad URL, 32771 host not resolved, 14 not started.
+  // storing each in `folder`. An HTTP_RESULT_*.
   int Download(const char* url, const std::string& userAgent, const std::filesystem::path& folder,
                StatusCallback callback);
   // Posts prefix line, CR LF and the XML text; the answer is stored like a download when the URL
-  // names a file. Results as Download; a null body is 87.
+  // names a file. Results as Download; a null body is HTTP_RESULT_BAD_URL.
   int Post(const char* url, const char* prefixLine, const char* xmlBody, const std::string& userAgent,
            const std::filesystem::path& folder, StatusCallback callback);
-  // Ends the running transfers with status 0x8004 at their next data or poll.
+  // Ends the running transfers with HTTP_STATUS_ABORTED at their next data or poll.
   void Abort() { abort_ = true; }
 
  private:

@@ -97,7 +97,7 @@ void Transfer::Report(int value) {
 
 err_t Transfer::OnConnected(void* arg, struct tcp_pcb*, err_t) {
   auto* self = static_cast<Transfer*>(arg);
-  self->Report(status::kConnected);
+  self->Report(HTTP_STATUS_CONNECTED);
   if (self->SendMore()) return ERR_OK;
   return self->End(self->status_, true);
 }
@@ -126,10 +126,10 @@ bool Transfer::SendMore() {
 
 err_t Transfer::OnPoll(void* arg, struct tcp_pcb*) {
   auto* self = static_cast<Transfer*>(arg);
-  if (self->client_.abort_) return self->End(self->status_ = status::kAborted, true);
+  if (self->client_.abort_) return self->End(self->status_ = HTTP_STATUS_ABORTED, true);
   // lwIP's own poll count runs from the connection's start; idleness is timed here.
   if (Clock::now() - self->lastActivity_ >= self->client_.idleLimit_)
-    return self->End(self->status_ = status::kTimedOut, true);
+    return self->End(self->status_ = HTTP_STATUS_TIMED_OUT, true);
   if (self->written_ < self->request_.size() && !self->SendMore()) return self->End(self->status_, true);
   return ERR_OK;
 }
@@ -154,7 +154,7 @@ err_t Transfer::Received(struct pbuf* p) {
   } else {
     const u16_t length = p->tot_len;
     if (client_.abort_) {
-      status_ = status::kAborted;
+      status_ = HTTP_STATUS_ABORTED;
     } else {
       lastActivity_ = Clock::now();
       next = Next::kContinue;
@@ -168,7 +168,7 @@ err_t Transfer::Received(struct pbuf* p) {
     case Next::kContinue:
       return ERR_OK;
     case Next::kDone:
-      return End(allOk_ ? status::kDone : status::kFailed, false);
+      return End(allOk_ ? HTTP_STATUS_FINISHED : HTTP_STATUS_FAILED, false);
     case Next::kReconnect:
       return Reconnect();
     case Next::kFail:

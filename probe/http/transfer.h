@@ -82,7 +82,7 @@ class Transfer final : ResponseReader::Sink {
   std::deque<DocumentName> pending_;  // newest first
   std::set<std::string> seen_;        // request targets fetched or queued
   bool allOk_ = true;
-  int status_ = status::kFailed;
+  int status_ = HTTP_STATUS_FAILED;
 };
 
 }  // namespace ratimo::probe::http

@@ -24,7 +24,7 @@ std::span<const std::uint8_t> Bytes(const char* text) {
 }
 
 void PeerMessage(PppEngine& engine, std::span<const std::uint8_t> message) {
-  engine.Event(ppp_event::kPeerMessage, static_cast<int>(message.size()),
+  engine.Event(PPP_EVENT_SERVER_MESSAGE, static_cast<int>(message.size()),
                reinterpret_cast<std::intptr_t>(message.data()));
 }
 
@@ -73,7 +73,7 @@ void Pap::Input(const wire::ControlPacket& packet) {
     case wire::pap::kAuthenticateAck:
       if (packet.Identifier() != fsm.LastRequestId() || fsm.State() != FsmState::kReqSent) return;
       fsm.StopTimer();
-      engine_.Event(ppp_event::kProgress, progress::kPapAck, 0);
+      engine_.Event(PPP_EVENT_PHASE, PPP_PHASE_PAP_SUCCESS, 0);
       fsm.ClearFlags(fsm_flag::kWeMustAuthenticate);
       engine_.ClearPending(fsm_flag::kWeMustAuthenticate);
       if (!(fsm.Flags() & (fsm_flag::kWeMustAuthenticate | fsm_flag::kPeerMustAuthenticate)))
@@ -83,13 +83,13 @@ void Pap::Input(const wire::ControlPacket& packet) {
     case wire::pap::kAuthenticateNak: {
       if (packet.Identifier() != fsm.LastRequestId() || fsm.State() != FsmState::kReqSent) return;
       PeerMessage(engine_, wire::ParsePapMessage(packet.Data()));
-      engine_.Event(ppp_event::kProgress, progress::kPapNak, 0);
+      engine_.Event(PPP_EVENT_PHASE, PPP_PHASE_PAP_FAILURE, 0);
       fsm.StopTimer();
       fsm.SetState(FsmState::kListen);
       user_.clear();
       password_.clear();
       Trace(TraceLevel::kWarning, "PAP login attempt was NAKed\n");
-      engine_.RaiseSignal(ppp_signal::kAuthenticationFailed);
+      engine_.RaiseSignal(PPP_STATUS_FINAL);
       return;
     }
     default:
@@ -141,7 +141,7 @@ void Chap::Input(const wire::ControlPacket& packet) {
       return;
     case wire::chap::kSuccess:
       if (!(fsm.Flags() & fsm_flag::kWeMustAuthenticate)) return;
-      engine_.Event(ppp_event::kProgress, progress::kChapSuccess, 0);
+      engine_.Event(PPP_EVENT_PHASE, PPP_PHASE_CHAP_SUCCESS, 0);
       fsm.ClearFlags(fsm_flag::kWeMustAuthenticate);
       engine_.ClearPending(fsm_flag::kWeMustAuthenticate);
       Trace(TraceLevel::kInfo, "chap_opening: call ppp_ready\n");
@@ -152,8 +152,8 @@ void Chap::Input(const wire::ControlPacket& packet) {
       if (!(fsm.Flags() & fsm_flag::kWeMustAuthenticate)) return;
       Trace(TraceLevel::kWarning, "chap_proc: recvd FAILURE response to our CHALLENGE response\n");
       if (!packet.Data().empty()) PeerMessage(engine_, packet.Data());
-      engine_.Event(ppp_event::kProgress, progress::kChapFailure, 0);
-      engine_.RaiseSignal(ppp_signal::kAuthenticationFailed);
+      engine_.Event(PPP_EVENT_PHASE, PPP_PHASE_CHAP_FAILURE, 0);
+      engine_.RaiseSignal(PPP_STATUS_FINAL);
       return;
     default:
       return;
@@ -168,7 +168,7 @@ void Chap::AnswerChallenge(const wire::ControlPacket& packet) {
   }
   if (!challenge->name.empty()) {
     challengerName_.assign(challenge->name.begin(), challenge->name.end());
-    engine_.Event(ppp_event::kChallenge, static_cast<int>(challengerName_.size()),
+    engine_.Event(PPP_EVENT_SERVER_TEXT, static_cast<int>(challengerName_.size()),
                   reinterpret_cast<std::intptr_t>(challengerName_.c_str()));
   }
   const auto secret = engine_.Secrets().First();

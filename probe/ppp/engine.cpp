@@ -38,7 +38,7 @@ const T* Payload(const PppConfigRequest& request, std::uint32_t size) {
 
 int Refused(const char* trace, int error) {
   Trace(TraceLevel::kError, trace, static_cast<unsigned>(error));
-  return -1;
+  return PPP_RESULT_FAILED;
 }
 
 }  // namespace
@@ -71,17 +71,17 @@ int PppEngine::Init(PppEventCallback callback) {
   std::lock_guard lock(mutex_);
   running_ = false;
   initialised_ = false;
-  if (!callback) return -1;
+  if (!callback) return PPP_RESULT_FAILED;
   callback_ = callback;
   signal_.Reset();
-  lastSignal_ = ppp_signal::kNone;
+  lastSignal_ = PPP_STATUS_NONE;
   Reinitialise();
   initialised_ = true;
-  return 0;
+  return PPP_RESULT_OK;
 }
 
 int PppEngine::Config(const PppConfigRequest* request) {
-  if (!request) return -1;
+  if (!request) return PPP_RESULT_FAILED;
   std::lock_guard lock(mutex_);
   LcpSide& lcpRemote = lcp_.remote;
   IpcpSide& ipcpLocal = ipcp_.local;
@@ -90,26 +90,26 @@ int PppEngine::Config(const PppConfigRequest* request) {
   switch (request->code) {
     case PPP_CONFIG_CHAP_ADD_SECRET: {
       const auto* record = Payload<ChapSecretRecord>(*request, sizeof(ChapSecretRecord));
-      if (!record) return -1;
+      if (!record) return PPP_RESULT_FAILED;
       if (record->secretLength > ChapSecrets::kMaxSecret)
         return Refused("at_chap_add_secret failed. [Error 0x%X]\n", auth_error::kInvalidParameter);
       const std::string_view name(record->name, strnlen(record->name, sizeof record->name));
       const auto* secret = reinterpret_cast<const std::uint8_t*>(record->secret);
       if (const int error = secrets_.Add(name, {secret, record->secretLength}))
         return Refused("at_chap_add_secret failed. [Error 0x%X]\n", error);
-      return 0;
+      return PPP_RESULT_OK;
     }
     case PPP_CONFIG_CHAP_CLEAR_SECRETS:
       secrets_.Clear();
-      return 0;
+      return PPP_RESULT_OK;
     case PPP_CONFIG_CHAP_MACHINE_NAME: {
       const auto* name = Payload<char>(*request, 101);
-      if (!name) return -1;
+      if (!name) return PPP_RESULT_FAILED;
       const std::size_t length = strnlen(name, 101);
       if (length > ChapSecrets::kMaxName)
         return Refused("at_chap_machine_name failed. [Error 0x%X]\n", auth_error::kInvalidParameter);
       machineName_.assign(name, length);
-      return 0;
+      return PPP_RESULT_OK;
     }
     case PPP_CONFIG_IP_ADDRESS:
     case PPP_CONFIG_PRIMARY_DNS:
@@ -122,38 +122,38 @@ int PppEngine::Config(const PppConfigRequest* request) {
       if (bit == ipcp_bit::kSecondaryDns) ipcpLocal.want.secondaryDns = 0;
       ipcpLocal.want.negotiate |= bit;
       ipcpLocal.will |= ipcp_bit::kAcceptSuggestion;
-      return 0;
+      return PPP_RESULT_OK;
     }
     case PPP_CONFIG_VJ_COMPRESSION:
       ipcpLocal.want.compression = wire::ipcp::kVanJacobson;
       ipcpLocal.want.maxSlotId = 15;
       ipcpLocal.want.negotiate |= ipcp_bit::kCompression;
       ipcpLocal.will |= ipcp_bit::kCompression;
-      return 0;
+      return PPP_RESULT_OK;
     case PPP_CONFIG_WANT_CHAP:
       lcpRemote.will |= lcp_will::kChapMd5;
       lcpRemote.want.negotiate |= kAuthBit;
       lcpRemote.want.authentication = proto::kChap;
       lcpRemote.want.chapAlgorithm = wire::lcp::kChapMd5;
-      return 0;
+      return PPP_RESULT_OK;
     case PPP_CONFIG_MRU: {
       const auto* mru = Payload<std::uint32_t>(*request, 4);
-      if (!mru) return -1;
+      if (!mru) return PPP_RESULT_FAILED;
       if (*mru < kMinMru || *mru > kMaxMru)
         return Refused("at_lcp_want_mru, REMOTE_HOST failed. [Error 0x%X]\n", auth_error::kInvalidParameter);
       lcpRemote.want.mru = static_cast<std::uint16_t>(*mru);
       if (*mru == kDefaultMru) lcpRemote.want.negotiate &= static_cast<std::uint16_t>(~kMruBit);
       else lcpRemote.want.negotiate |= kMruBit;
       lcpRemote.will |= lcp_will::kAnyMru;
-      return 0;
+      return PPP_RESULT_OK;
     }
     case PPP_CONFIG_LCP_OPTION: {
       const auto* option = Payload<std::uint32_t>(*request, 4);
-      if (!option) return -1;
+      if (!option) return PPP_RESULT_FAILED;
       if (*option != wire::lcp::kProtocolCompression && *option != wire::lcp::kAddressControlCompression)
         return Refused("at_lcp_want_option failed. [Error 0x%X]\n", auth_error::kInvalidParameter);
       lcp_.local.want.negotiate |= OptionBit(*option);
-      return 0;
+      return PPP_RESULT_OK;
     }
     case PPP_CONFIG_WANT_PAP:
       lcpRemote.will |= lcp_will::kPap;
@@ -161,15 +161,15 @@ int PppEngine::Config(const PppConfigRequest* request) {
         lcpRemote.want.negotiate |= kAuthBit;
         lcpRemote.want.authentication = proto::kPap;
       }
-      return 0;
+      return PPP_RESULT_OK;
     case PPP_CONFIG_PAP_USER: {
       const auto* user = Payload<PapUserRecord>(*request, sizeof(PapUserRecord));
-      if (!user) return -1;
+      if (!user) return PPP_RESULT_FAILED;
       pap_.SetUser(user->user, user->password);
-      return 0;
+      return PPP_RESULT_OK;
     }
     default:
-      return -1;
+      return PPP_RESULT_FAILED;
   }
 }
 
@@ -193,7 +193,7 @@ int PppEngine::RunTest(ISessionSender& sender) {
     std::lock_guard lock(mutex_);
     if (!initialised_) {
       Trace(TraceLevel::kError, "PPP Init not called\n");
-      return -1;
+      return PPP_RESULT_FAILED;
     }
     sender_ = &sender;
     running_ = true;
@@ -213,17 +213,17 @@ int PppEngine::RunTest(ISessionSender& sender) {
     if (lcpFsm_.State() == FsmState::kOpened) lcpFsm_.Down();
     lcpFsm_.Open(true);
     signal_.Reset();
-    lastSignal_ = ppp_signal::kNone;
+    lastSignal_ = PPP_STATUS_NONE;
     lcpFsm_.Start();
   }
   const bool signalled = !failed && signal_.Wait(timers_, kTestLimitMs);
 
   std::lock_guard lock(mutex_);
   if (signalled && ipcpFsm_.State() == FsmState::kOpened) {
-    Event(ppp_event::kResult, 0, 0);
+    Event(PPP_EVENT_NEGOTIATION_STATUS, PPP_STATUS_RUN_SUCCEEDED, 0);
     ReportLcpOptions();
     Trace(TraceLevel::kInfo, "at_lcp_get_option OK\n");
-    return 0;
+    return PPP_RESULT_OK;
   }
   Trace(TraceLevel::kWarning, "PPP open timeout - IPCP state = %d\n", static_cast<int>(ipcpFsm_.State()));
   Trace(TraceLevel::kWarning, "PPP open timeout - LCP  state = %d\n", static_cast<int>(lcpFsm_.State()));
@@ -231,7 +231,7 @@ int PppEngine::RunTest(ISessionSender& sender) {
   TakeDown();
   Trace(TraceLevel::kError, "at_lcp_open failed\n");
   running_ = false;
-  return -1;
+  return PPP_RESULT_FAILED;
 }
 
 void PppEngine::TakeDown() {
@@ -247,18 +247,20 @@ int PppEngine::Deinit() {
   TakeDown();
   running_ = false;
   initialised_ = false;
-  return 0;
+  return PPP_RESULT_OK;
 }
 
 void PppEngine::ReportLcpOptions() {
   const LcpValues& local = lcp_.local.work;
   const LcpValues& remote = lcp_.remote.work;
-  if (local.negotiate & OptionBit(wire::lcp::kMru)) Event(ppp_event::kNegotiated, wire::lcp::kMru, local.mru);
-  else if (remote.negotiate & OptionBit(wire::lcp::kMru)) Event(ppp_event::kNegotiated, wire::lcp::kMru, remote.mru);
+  if (local.negotiate & OptionBit(wire::lcp::kMru))
+    Event(PPP_EVENT_LCP_OPTION, wire::lcp::kMru, local.mru);
+  else if (remote.negotiate & OptionBit(wire::lcp::kMru))
+    Event(PPP_EVENT_LCP_OPTION, wire::lcp::kMru, remote.mru);
   if (remote.negotiate & OptionBit(wire::lcp::kAuthentication))
-    Event(ppp_event::kNegotiated, wire::lcp::kAuthentication, remote.authentication);
+    Event(PPP_EVENT_LCP_OPTION, wire::lcp::kAuthentication, remote.authentication);
   for (unsigned option : {wire::lcp::kProtocolCompression, wire::lcp::kAddressControlCompression})
-    if (local.negotiate & OptionBit(option)) Event(ppp_event::kNegotiated, static_cast<int>(option), 1);
+    if (local.negotiate & OptionBit(option)) Event(PPP_EVENT_LCP_OPTION, static_cast<int>(option), 1);
 }
 
 PppEngine::Snapshot PppEngine::State() {
@@ -278,8 +280,8 @@ void PppEngine::SetIpInput(std::function<void(std::span<const std::uint8_t>)> in
 
 int PppEngine::SendIp(std::span<const std::uint8_t> datagram) {
   std::lock_guard lock(mutex_);
-  if (!running_ || !sender_ || ipcpFsm_.State() != FsmState::kOpened) return result::kNoSession;
-  if (datagram.size() + 2 > kScratchSize) return result::kBadLength;
+  if (!running_ || !sender_ || ipcpFsm_.State() != FsmState::kOpened) return session_result::kNoSession;
+  if (datagram.size() + 2 > kScratchSize) return session_result::kBadLength;
   std::array<std::uint8_t, kScratchSize> frame;
   wire::Put16(frame, 0, proto::kIp);
   std::copy(datagram.begin(), datagram.end(), frame.begin() + 2);
@@ -310,15 +312,15 @@ void PppEngine::Event(int event, int detail, std::intptr_t value) {
 }
 
 void PppEngine::RaiseSignal(int signal) {
-  Event(ppp_event::kResult, signal, 0);
+  Event(PPP_EVENT_NEGOTIATION_STATUS, signal, 0);
   lastSignal_ = signal;
   signal_.Signal();
 }
 
 void PppEngine::PeerTerminated() {
-  if (lastSignal_ == ppp_signal::kAuthenticationFailed) return;
-  Event(ppp_event::kProgress, progress::kTerminateRequest, 0);
-  RaiseSignal(ppp_signal::kPeerTerminated);
+  if (lastSignal_ == PPP_STATUS_FINAL) return;
+  Event(PPP_EVENT_PHASE, PPP_PHASE_LCP_FAILURE, 0);
+  RaiseSignal(PPP_STATUS_ABORTED);
 }
 
 void PppEngine::AnswerEcho(std::uint8_t identifier, std::span<const std::uint8_t> data) {
@@ -344,10 +346,10 @@ void PppEngine::LcpOpened() {
   }
   if (remote.negotiate & authBit) {
     if (remote.authentication == proto::kChap) {
-      Event(ppp_event::kProgress, progress::kChapStarts, 0);
+      Event(PPP_EVENT_PHASE, PPP_PHASE_CHAP_START, 0);
       chap_.StartPeer();
     } else {
-      Event(ppp_event::kProgress, progress::kPapStarts, 0);
+      Event(PPP_EVENT_PHASE, PPP_PHASE_PAP_START, 0);
       pap_.StartPeer();
     }
   }
@@ -368,7 +370,7 @@ void PppEngine::Ready() {
   if (pending_ & (fsm_flag::kPeerMustAuthenticate | fsm_flag::kWeMustAuthenticate)) return;
   phase_ = PppPhase::kNetwork;
   if (!(ipcpFsm_.Flags() & (fsm_flag::kActiveOpen | fsm_flag::kPassiveOpen))) {
-    RaiseSignal(ppp_signal::kNetworkUp);
+    RaiseSignal(PPP_STATUS_SUCCESS);
     return;
   }
   ipcpFsm_.Open(true);
@@ -377,7 +379,7 @@ void PppEngine::Ready() {
 
 void PppEngine::SessionFrame(std::span<const std::uint8_t> ppp) {
   std::lock_guard lock(mutex_);
-  Event(ppp_event::kSessionFrame, 0, 0);
+  Event(PPP_EVENT_SESSION_FRAME, 0, 0);
   if (!initialised_ || !running_) return;
   const bool pfc = lcpFsm_.State() == FsmState::kOpened &&
                    (lcp_.local.work.negotiate & OptionBit(wire::lcp::kProtocolCompression));

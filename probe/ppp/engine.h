@@ -12,7 +12,6 @@
 #include "probe/core/rendezvous.h"
 #include "probe/core/timers.h"
 #include "probe/ppp/auth.h"
-#include "probe/ppp/events.h"
 #include "probe/ppp/fsm.h"
 #include "probe/ppp/ipcp.h"
 #include "probe/ppp/lcp.h"
@@ -110,7 +109,7 @@ class PppEngine final : public ISessionSink {
   std::string machineName_;
   ChapSecrets secrets_;
   Rendezvous signal_;
-  int lastSignal_ = ppp_signal::kNone;
+  int lastSignal_ = PPP_STATUS_NONE;
   std::function<void(std::span<const std::uint8_t>)> ipInput_;
 
   Lcp lcp_{*this};

@@ -132,7 +132,7 @@ void Fsm::Timeout() {
       protocol_.Stopping();
       Reset();
       Trace(TraceLevel::kWarning, "OS_SET_PPP_SIGNAL(pi,SIG_TIMEOUT)\n");
-      engine_.RaiseSignal(ppp_signal::kTerminateTimeout);
+      engine_.RaiseSignal(PPP_STATUS_TIMED_OUT);
       break;
     default:
       break;

@@ -72,7 +72,7 @@ void Ipcp::Reset() {
 }
 
 void Ipcp::Starting() {
-  engine_.Event(ppp_event::kProgress, progress::kIpcpStarts, 0);
+  engine_.Event(PPP_EVENT_PHASE, PPP_PHASE_IPCP_START, 0);
   if (!(local.work.negotiate & (ipcp_bit::kIpAddress | ipcp_bit::kIpAddresses)))
     local.work.address = engine_.OwnAddress();
   if (!(remote.want.negotiate & (ipcp_bit::kIpAddress | ipcp_bit::kIpAddresses)))
@@ -85,15 +85,15 @@ void Ipcp::Opening() {
                                    local.work.secondaryDns};
   for (int i = 0; i < 4; ++i) {
     wire::Put32(reported_[i], 0, values[i]);
-    engine_.Event(ppp_event::kAddress, i + 1, reinterpret_cast<std::intptr_t>(reported_[i].data()));
+    engine_.Event(PPP_EVENT_ADDRESS, PPP_ADDRESS_LOCAL + i, reinterpret_cast<std::intptr_t>(reported_[i].data()));
   }
-  engine_.Event(ppp_event::kProgress, progress::kIpcpOpened, 0);
+  engine_.Event(PPP_EVENT_PHASE, PPP_PHASE_IPCP_SUCCESS, 0);
   // What the peer acked of our request is what it compresses with towards us.
   if ((local.work.negotiate & ipcp_bit::kCompression) && local.work.compression == wire::ipcp::kVanJacobson)
     vj_.Start(local.work.maxSlotId + 1u, local.work.compressSlotId != 0);
   else
     vj_.Stop();
-  engine_.RaiseSignal(ppp_signal::kNetworkUp);
+  engine_.RaiseSignal(PPP_STATUS_SUCCESS);
 }
 
 std::optional<std::vector<std::uint8_t>> Ipcp::MakeRequest() {

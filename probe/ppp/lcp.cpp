@@ -57,14 +57,14 @@ void Lcp::Reset() {
 }
 
 void Lcp::Starting() {
-  engine_.Event(ppp_event::kProgress, progress::kLcpStarts, remote.want.authentication);
+  engine_.Event(PPP_EVENT_PHASE, PPP_PHASE_LCP_START, remote.want.authentication);
   engine_.SetPhase(PppPhase::kEstablish);
   local.work = local.want;
   remote.work.negotiate = 0;
 }
 
 void Lcp::Opening() {
-  engine_.Event(ppp_event::kProgress, progress::kLcpOpened, 0);
+  engine_.Event(PPP_EVENT_PHASE, PPP_PHASE_LCP_SUCCESS, 0);
   engine_.LcpOpened();
 }
 

@@ -34,7 +34,7 @@ int PppoeLink::Open(const rawether::LinkOpener& opener, const std::string& name,
   Trace(TraceLevel::kInfo, "Adapter: %s\n", name.c_str());
   {
     std::lock_guard lock(mutex_);
-    if (link_) return result::kOk;
+    if (link_) return PADX_RESULT_OK;
   }
   auto opened = opener(name);
   switch (opened.error) {
@@ -42,10 +42,10 @@ int PppoeLink::Open(const rawether::LinkOpener& opener, const std::string& name,
       break;
     case rawether::OpenError::kNoMacAddress:
       Trace(TraceLevel::kError, "Could Not Determine Local Mac Address\n");
-      return result::kNoMacAddress;
+      return PADX_RESULT_NO_MAC_ADDRESS;
     default:
       Trace(TraceLevel::kError, "Could Not Open Adapter; Error 0x%8.8X\n", static_cast<unsigned>(opened.error));
-      return result::kCannotOpen;
+      return PADX_RESULT_CANNOT_OPEN;
   }
   Trace(TraceLevel::kInfo, "Adapter Opened\n");
   description = opened.link->Description();
@@ -59,12 +59,12 @@ int PppoeLink::Open(const rawether::LinkOpener& opener, const std::string& name,
   if (opened.link->StartReceiving([this](std::span<const std::uint8_t> frame) { Dispatch(frame); }) !=
       rawether::OpenError::kNone) {
     Trace(TraceLevel::kError, "Could Not Start Receive Thread\n");
-    return result::kCannotReceive;
+    return PADX_RESULT_CANNOT_RECEIVE;
   }
   Trace(TraceLevel::kInfo, "Starting Packet Reception...\n");
   std::lock_guard lock(mutex_);
   link_ = std::move(opened.link);
-  return result::kOk;
+  return PADX_RESULT_OK;
 }
 
 bool PppoeLink::Close() {
@@ -101,11 +101,11 @@ void PppoeLink::SetCurrentRecord(PadxRecord* record) {
 int PppoeLink::PadxTest(PadxRecord* record, int code, const char* serviceName, const char* hostUniq) {
   const auto frameCode = static_cast<std::uint8_t>(code);
   if (!record || (frameCode != pp::kPadi && frameCode != pp::kPadr && frameCode != pp::kPadt))
-    return result::kRefused;
+    return PADX_RESULT_REFUSED;
   ReplyWait* wait = nullptr;
   {
     std::lock_guard lock(mutex_);
-    if (sessionSink_ && sessionSink_->SessionRunning()) return result::kRefused;
+    if (sessionSink_ && sessionSink_->SessionRunning()) return PADX_RESULT_REFUSED;
     current_ = record;
     // A reply left over from an earlier request must not answer this one.
     if (frameCode == pp::kPadi) {
@@ -120,22 +120,22 @@ int PppoeLink::PadxTest(PadxRecord* record, int code, const char* serviceName, c
     }
     if (!link_) {
       Trace(TraceLevel::kError, "SendEchoRequest: Adapter Not Open\n");
-      return result::kNotOpen;
+      return PADX_RESULT_NOT_OPEN;
     }
     if (link_->CarrierState() == rawether::Carrier::kDown) {
       Trace(TraceLevel::kError, "Cable not plugged!\n");
-      return result::kLinkDown;
+      return PADX_RESULT_LINK_DOWN;
     }
   }
   const int sent = BuildAndSend(*record, frameCode, serviceName, hostUniq);
-  if (sent != result::kOk || !wait) return sent;
+  if (sent != PADX_RESULT_OK || !wait) return sent;
   std::uint32_t remaining;
   {
     std::lock_guard lock(mutex_);
     remaining = wait->remaining;
   }
   wait->arrived.Wait(timers_, remaining < kLongWaitBelow ? kLongReplyWaitMs : kShortReplyWaitMs);
-  return result::kOk;
+  return PADX_RESULT_OK;
 }
 
 int PppoeLink::BuildAndSend(PadxRecord& record, std::uint8_t code, const char* serviceName,
@@ -151,28 +151,28 @@ int PppoeLink::BuildAndSend(PadxRecord& record, std::uint8_t code, const char* s
         (record.acCookie.type != pp::kAcCookie || builder.AddTag(pp::kAcCookie, TagValue(record.acCookie))) &&
         (record.relaySessionId.type != pp::kRelaySessionId ||
          builder.AddTag(pp::kRelaySessionId, TagValue(record.relaySessionId)));
-    if (!fits) return result::kTagsTooLong;
+    if (!fits) return PADX_RESULT_TAGS_TOO_LONG;
   }
   if (!link_->Send(builder.Frame())) {
     Trace(TraceLevel::kError, "Send Failed; Error: 0x%8.8X\n", static_cast<unsigned>(errno));
-    return result::kSendFailed;
+    return PADX_RESULT_SEND_FAILED;
   }
-  return result::kOk;
+  return PADX_RESULT_OK;
 }
 
 int PppoeLink::SendSession(std::span<const std::uint8_t> ppp) {
   std::lock_guard lock(mutex_);
-  if (!current_ || current_->sessionId == 0) return result::kNoSession;
-  if (ppp.size() < 2 || ppp.size() > pp::kMaxPayload) return result::kBadLength;
-  if (!link_) return result::kSendFailed;
+  if (!current_ || current_->sessionId == 0) return session_result::kNoSession;
+  if (ppp.size() < 2 || ppp.size() > pp::kMaxPayload) return session_result::kBadLength;
+  if (!link_) return PADX_RESULT_SEND_FAILED;
   wire::PppoeFrameBuilder builder(
       {AcAddress(*current_), mac_, wire::kEthertypeSession, pp::kSessionData, current_->sessionId});
   builder.AddPayload(ppp);
   if (!link_->Send(builder.Frame())) {
     Trace(TraceLevel::kError, "Send failed !!! [0x%8X]\n", static_cast<unsigned>(errno));
-    return result::kSendFailed;
+    return PADX_RESULT_SEND_FAILED;
   }
-  return result::kOk;
+  return PADX_RESULT_OK;
 }
 
 void PppoeLink::Dispatch(std::span<const std::uint8_t> bytes) {

@@ -31,26 +31,18 @@ class ISessionSender {
   virtual int SendSession(std::span<const std::uint8_t> ppp) = 0;
 };
 
-namespace result {
-inline constexpr int kOk = 0;
-inline constexpr int kNoMacAddress = -2;
-inline constexpr int kNotOpen = -2;
-inline constexpr int kCannotOpen = -3;
-inline constexpr int kCannotReceive = -7;
-inline constexpr int kLinkDown = -11;
-inline constexpr int kTagsTooLong = -12;
-inline constexpr int kSendFailed = -13;
-inline constexpr int kRefused = -14;
+// What the session sender returns besides PADX_RESULT_OK and PADX_RESULT_SEND_FAILED.
+namespace session_result {
 inline constexpr int kNoSession = static_cast<int>(0xC0000001u);
 inline constexpr int kBadLength = static_cast<int>(0xC0010014u);
-}  // namespace result
+}  // namespace session_result
 
 class PppoeLink final : public ISessionSender {
  public:
   explicit PppoeLink(Timers& timers) : timers_(timers) {}
   ~PppoeLink() override { Close(); }
 
-  // 0, or -2 / -3 / -7 as DSL2CheckInit reports them; already open: 0, nothing changes.
+  // A PADX_RESULT_* as DSL2CheckInit reports it; already open: PADX_RESULT_OK, nothing changes.
   int Open(const rawether::LinkOpener& opener, const std::string& name, DiscoveryCallback callback,
            std::string& description);
   // True when a link was open.

@@ -93,7 +93,7 @@ int Discover(const DiscoverOptions& options) {
     const int result =
         DSL2PADxTest(&record, pp::kPadi, options.service.empty() ? nullptr : options.service.c_str(), nullptr);
     DSL2CheckDeInit();
-    if (result != 0) failure = DiscoveryFailure(result, options.interface);
+    if (result != PADX_RESULT_OK) failure = DiscoveryFailure(result, options.interface);
   }
   std::lock_guard lock(offersMutex);
   if (!failure && offers.empty()) {

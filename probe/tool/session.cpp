@@ -6,7 +6,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "probe/ppp/events.h"
 #include "probe/wire/pppoe.h"
 
 namespace ratimo::probe::tool {
@@ -30,15 +29,15 @@ PppReport report;
 std::string EventText(int event, int detail, std::intptr_t value) {
   const auto* text = reinterpret_cast<const char*>(value);
   switch (event) {
-    case ppp_event::kNegotiated:
+    case PPP_EVENT_LCP_OPTION:
       return "lcp-option " + std::to_string(detail) + "=" + std::to_string(value);
-    case ppp_event::kResult:
-      return detail == 0 ? "run-succeeded" : "signal " + std::to_string(detail);
-    case ppp_event::kAddress:
+    case PPP_EVENT_NEGOTIATION_STATUS:
+      return detail == PPP_STATUS_RUN_SUCCEEDED ? "run-succeeded" : "signal " + std::to_string(detail);
+    case PPP_EVENT_ADDRESS:
       return "ipcp-value " + std::to_string(detail) + "=" + Ipv4Text(reinterpret_cast<const std::uint8_t*>(value));
-    case ppp_event::kPeerMessage:
+    case PPP_EVENT_SERVER_MESSAGE:
       return "peer-message " + std::string(text, static_cast<std::size_t>(detail));
-    case ppp_event::kChallenge:
+    case PPP_EVENT_SERVER_TEXT:
       return "chap-challenge-from " + std::string(text, static_cast<std::size_t>(detail));
     default:
       break;
@@ -46,21 +45,21 @@ std::string EventText(int event, int detail, std::intptr_t value) {
   static const char* const kProgress[] = {"",          "lcp-start",   "lcp-open",     "peer-terminate-request",
                                           "pap-start", "pap-ack",     "pap-nak",      "chap-start",
                                           "chap-success", "chap-failure", "ipcp-start", "ipcp-open"};
-  if (detail >= 1 && detail <= 11) return kProgress[detail];
+  if (detail >= PPP_PHASE_LCP_START && detail <= PPP_PHASE_IPCP_SUCCESS) return kProgress[detail];
   return "event " + std::to_string(event) + "/" + std::to_string(detail);
 }
 
 void TakeEvent(int event, int detail, std::intptr_t value) {
-  if (event == ppp_event::kSessionFrame) return;
+  if (event == PPP_EVENT_SESSION_FRAME) return;
   std::lock_guard lock(reportMutex);
   report.events.push_back(EventText(event, detail, value));
-  if (event == ppp_event::kProgress && detail == progress::kPapStarts) report.auth = "pap";
-  if (event == ppp_event::kProgress && detail == progress::kChapStarts) report.auth = "chap";
-  if (event == ppp_event::kResult && detail != 0) report.signal = detail;
-  if (event == ppp_event::kAddress && detail >= 1 && detail <= 4) {
+  if (event == PPP_EVENT_PHASE && detail == PPP_PHASE_PAP_START) report.auth = "pap";
+  if (event == PPP_EVENT_PHASE && detail == PPP_PHASE_CHAP_START) report.auth = "chap";
+  if (event == PPP_EVENT_NEGOTIATION_STATUS && detail != PPP_STATUS_RUN_SUCCEEDED) report.signal = detail;
+  if (event == PPP_EVENT_ADDRESS && detail >= PPP_ADDRESS_LOCAL && detail <= PPP_ADDRESS_SECONDARY_DNS) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(value);
-    report.addresses[detail - 1] = Ipv4Text(bytes);
-    std::memcpy(&report.numbers[detail - 1], bytes, 4);
+    report.addresses[detail - PPP_ADDRESS_LOCAL] = Ipv4Text(bytes);
+    std::memcpy(&report.numbers[detail - PPP_ADDRESS_LOCAL], bytes, 4);
   }
 }
 
@@ -107,18 +106,19 @@ PppReport Report() {
 const char* OpenSession(const LoginOptions& options, PadxRecord& record) {
   const char* service = options.service.empty() ? nullptr : options.service.c_str();
   int result = 0;
-  for (int attempt = 0; attempt < kDiscoveryAttempts && result == 0 && record.code != pp::kPado; ++attempt) {
+  for (int attempt = 0; attempt < kDiscoveryAttempts && result == PADX_RESULT_OK && record.code != pp::kPado;
+       ++attempt) {
     record.code = 1;
     result = DSL2PADxTest(&record, pp::kPadi, service, nullptr);
   }
-  if (result != 0) return DiscoveryFailure(result, options.interface);
+  if (result != PADX_RESULT_OK) return DiscoveryFailure(result, options.interface);
   if (record.code != pp::kPado) {
     Complain("lineprobe: Kein Zugangsrechner hat auf %s geantwortet.\n", options.interface);
     return "no-offer";
   }
   record.code = 1;
   result = DSL2PADxTest(&record, pp::kPadr, service, nullptr);
-  if (result != 0) return DiscoveryFailure(result, options.interface);
+  if (result != PADX_RESULT_OK) return DiscoveryFailure(result, options.interface);
   if (record.sessionId != 0) return nullptr;
   const std::string reason = record.error.type ? " (" + TagText(record.error) + ")" : "";
   Complain(record.code == pp::kPads ? "lineprobe: Der Zugangsrechner hat die Sitzung abgelehnt%s.\n"
@@ -136,12 +136,12 @@ std::string TagText(const PadxTag& tag) { return std::string(reinterpret_cast<co
 const char* OpenAdapter(const std::string& interface, DiscoveryCallback callback) {
   char description[80];
   switch (DSL2CheckInit(callback, interface.c_str(), description, sizeof description)) {
-    case 0:
+    case PADX_RESULT_OK:
       return nullptr;
-    case -2:
+    case PADX_RESULT_NO_MAC_ADDRESS:
       Complain("lineprobe: Die MAC-Adresse von %s ist nicht lesbar.\n", interface);
       return "no-mac-address";
-    case -3:
+    case PADX_RESULT_CANNOT_OPEN:
       Complain("lineprobe: %s ist keine Ethernet-Schnittstelle oder nicht zu öffnen "
                "(fehlt CAP_NET_RAW?).\n", interface);
       return "cannot-open";
@@ -153,10 +153,10 @@ const char* OpenAdapter(const std::string& interface, DiscoveryCallback callback
 
 const char* DiscoveryFailure(int result, const std::string& interface) {
   switch (result) {
-    case -11:
+    case PADX_RESULT_LINK_DOWN:
       Complain("lineprobe: Kein Kabel an %s (keine Verbindung).\n", interface);
       return "link-down";
-    case -12:
+    case PADX_RESULT_TAGS_TOO_LONG:
       Complain("lineprobe: Der Dienstname ist zu lang.%s\n", "");
       return "tags-too-long";
     default:
@@ -167,10 +167,14 @@ const char* DiscoveryFailure(int result, const std::string& interface) {
 
 const char* SignalText(int signal) {
   switch (signal) {
-    case ppp_signal::kNetworkUp: return "network-up";
-    case ppp_signal::kPeerTerminated: return "peer-terminated";
-    case ppp_signal::kTerminateTimeout: return "terminate-timeout";
-    case ppp_signal::kAuthenticationFailed: return "authentication-failed";
+    case PPP_STATUS_SUCCESS:
+      return "network-up";
+    case PPP_STATUS_ABORTED:
+      return "peer-terminated";
+    case PPP_STATUS_TIMED_OUT:
+      return "terminate-timeout";
+    case PPP_STATUS_FINAL:
+      return "authentication-failed";
     default: return "no-answer";
   }
 }
@@ -181,10 +185,10 @@ SessionOutcome RunSession(const LoginOptions& options, const WhileUp& whileUp) {
   outcome.failure = OpenAdapter(options.interface, nullptr);
   if (outcome.failure) return outcome;
   outcome.failure = OpenSession(options, record);
-  if (!outcome.failure && PPPInit(TakeEvent) != 0) outcome.failure = "ppp-unavailable";
+  if (!outcome.failure && PPPInit(TakeEvent) != PPP_RESULT_OK) outcome.failure = "ppp-unavailable";
   if (!outcome.failure) outcome.failure = ConfigurePpp(options);
   if (!outcome.failure) {
-    outcome.loggedIn = PPPRunTest(&record) == 0;
+    outcome.loggedIn = PPPRunTest(&record) == PPP_RESULT_OK;
     if (!outcome.loggedIn) {
       outcome.failure = "ppp-failed";
       const PppReport seen = Report();

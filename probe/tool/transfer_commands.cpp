@@ -20,7 +20,6 @@ namespace ratimo::probe::tool {
 namespace {
 
 namespace fs = std::filesystem;
-namespace status = http::status;
 
 constexpr std::uint32_t kHostMask = 0xFFFFFFFF;
 constexpr std::uintmax_t kMaxReport = 16u << 20;  // the request is built in memory
@@ -30,7 +29,7 @@ class FinalStatus {
  public:
   static void Callback(std::intptr_t context, int value) {
     const int kind = value & 0xFFFF;
-    if (kind == status::kConnected || kind == status::kProgress) return;
+    if (kind == HTTP_STATUS_CONNECTED || kind == HTTP_STATUS_PROGRESS) return;
     auto* self = reinterpret_cast<FinalStatus*>(context);
     std::lock_guard lock(self->mutex_);
     if (!self->final_) self->final_ = value;
@@ -84,10 +83,10 @@ Stored Written(const fs::path& folder, const Listing& before) {
 
 const char* StartFailure(int result, const std::string& url) {
   switch (result) {
-    case http::start::kBadUrl:
+    case HTTP_RESULT_BAD_URL:
       Complain("lineprobe: Die Adresse \"%s\" ist nicht zu gebrauchen.\n", url);
       return "bad-url";
-    case http::start::kNotResolved:
+    case HTTP_RESULT_NOT_RESOLVED:
       Complain("lineprobe: Der Rechnername in \"%s\" ließ sich nicht auflösen.\n", url);
       return "not-resolved";
     default:
@@ -98,12 +97,12 @@ const char* StartFailure(int result, const std::string& url) {
 
 const char* FinalFailure(int final, const std::string& url) {
   switch (final) {
-    case status::kDone:
+    case HTTP_STATUS_FINISHED:
       return nullptr;
-    case status::kTimedOut:
+    case HTTP_STATUS_TIMED_OUT:
       Complain("lineprobe: Zehn Sekunden lang kamen keine Daten von \"%s\".\n", url);
       return "timed-out";
-    case status::kAborted:
+    case HTTP_STATUS_ABORTED:
       Complain("lineprobe: Die Übertragung von \"%s\" wurde abgebrochen.\n", url);
       return "aborted";
     default:
@@ -129,9 +128,9 @@ int Transfer(const TransferOptions& options, const Start& start) {
     }
     FinalStatus waiter;
     const int started = start(&FinalStatus::Callback, waiter.Context());
-    if (started == http::start::kStarted) final = waiter.Wait();
+    if (started == HTTP_RESULT_STARTED) final = waiter.Wait();
     deinit_ip();
-    return started != http::start::kStarted ? StartFailure(started, options.url) : FinalFailure(*final, options.url);
+    return started != HTTP_RESULT_STARTED ? StartFailure(started, options.url) : FinalFailure(*final, options.url);
   });
   const Stored stored = final ? Written(folder, before) : Stored{};
   if (options.login.json) {

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "lineprobe3.h"
+
 namespace ratimo::probe::wire {
 
 namespace cp {
@@ -23,14 +25,14 @@ enum Code : std::uint8_t {
 
 namespace lcp {
 enum Option : std::uint8_t {
-  kMru = 1,
+  kMru = PPP_LCP_OPTION_MRU,
   kAccm = 2,
-  kAuthentication = 3,
+  kAuthentication = PPP_LCP_OPTION_AUTHENTICATION,
   kQuality = 4,
   kMagicNumber = 5,
   kReserved6 = 6,
-  kProtocolCompression = 7,
-  kAddressControlCompression = 8,
+  kProtocolCompression = PPP_LCP_OPTION_PROTOCOL_COMPRESSION,
+  kAddressControlCompression = PPP_LCP_OPTION_ADDRESS_CONTROL_COMPRESSION,
 };
 inline constexpr std::uint8_t kHighestOption = 8;
 inline constexpr std::uint8_t kChapMd5 = 5;

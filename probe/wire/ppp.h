@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "lineprobe3.h"
+
 namespace ratimo::probe::wire {
 
 namespace ppp {
@@ -15,8 +17,8 @@ inline constexpr std::uint16_t kVjCompressed = 0x002D;
 inline constexpr std::uint16_t kVjUncompressed = 0x002F;
 inline constexpr std::uint16_t kIpcp = 0x8021;
 inline constexpr std::uint16_t kLcp = 0xC021;
-inline constexpr std::uint16_t kPap = 0xC023;
-inline constexpr std::uint16_t kChap = 0xC223;
+inline constexpr std::uint16_t kPap = PPP_PROTOCOL_PAP;
+inline constexpr std::uint16_t kChap = PPP_PROTOCOL_CHAP;
 
 // Control packet fields.
 inline constexpr std::size_t kCode = 0;

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "lineprobe3.h"
+
 namespace ratimo::probe::wire {
 
 using MacAddress = std::array<std::uint8_t, 6>;
@@ -31,25 +33,25 @@ inline constexpr std::uint8_t kVersionTypeValue = 0x11;
 inline constexpr std::size_t kTagHeaderSize = 4;
 
 enum Code : std::uint8_t {
-  kSessionData = 0x00,
-  kPado = 0x07,
-  kPadi = 0x09,
-  kPadr = 0x19,
-  kPads = 0x65,
-  kPadt = 0xA7,
+  kSessionData = PADX_CODE_SESSION,
+  kPado = PADX_CODE_PADO,
+  kPadi = PADX_CODE_PADI,
+  kPadr = PADX_CODE_PADR,
+  kPads = PADX_CODE_PADS,
+  kPadt = PADX_CODE_PADT,
 };
 
 enum TagType : std::uint16_t {
   kEndOfList = 0x0000,
-  kServiceName = 0x0101,
-  kAcName = 0x0102,
-  kHostUniq = 0x0103,
-  kAcCookie = 0x0104,
+  kServiceName = PADX_TAG_SERVICE_NAME,
+  kAcName = PADX_TAG_AC_NAME,
+  kHostUniq = PADX_TAG_HOST_UNIQ,
+  kAcCookie = PADX_TAG_AC_COOKIE,
   kVendorSpecific = 0x0105,
-  kRelaySessionId = 0x0110,
-  kServiceNameError = 0x0201,
-  kAcSystemError = 0x0202,
-  kGenericError = 0x0203,
+  kRelaySessionId = PADX_TAG_RELAY_SESSION_ID,
+  kServiceNameError = PADX_TAG_SERVICE_NAME_ERROR,
+  kAcSystemError = PADX_TAG_AC_SYSTEM_ERROR,
+  kGenericError = PADX_TAG_GENERIC_ERROR,
 };
 }  // namespace pppoe
 

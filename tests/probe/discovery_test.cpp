@@ -44,7 +44,7 @@ class Discovery : public ::testing::Test, public ProbeOnFakeLink {
 TEST_F(Discovery, PadiWithoutTextsCarriesAnEmptyServiceAndTheMacAsHostUniq) {
   Answer({Pado("AC-1", {{pp::kAcCookie, {1, 2, 3}}})});
   record.code = 0;
-  auto [result, waited] = RunCall([&] { return library->PadxTest(&record, 0x09, nullptr, nullptr); });
+  auto [result, waited] = RunCall([&] { return library->PadxTest(&record, PADX_CODE_PADI, nullptr, nullptr); });
   EXPECT_EQ(result, 0);
   const Frame padi = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x02, 0x00, 0x00, 0x00, 0x00, 0x01, 0x88, 0x63, 0x11, 0x09, 0x00,
                       0x00, 0x00, 0x0e, 0x01, 0x01, 0x00, 0x00, 0x01, 0x03, 0x00, 0x06, 0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
@@ -64,9 +64,9 @@ TEST_F(Discovery, PadrEchoesCookieAndRelayIdAfterHostUniqAndPadsGivesTheSession)
   Answer({Pado("AC-1", {{pp::kAcCookie, {0xc0, 0x0c}}, {pp::kRelaySessionId, {0x77}}})},
          {DiscoveryFrame(pp::kPads, 0x1234, {{pp::kServiceName, TagValue("internet")}})});
   record.code = 1;
-  ASSERT_EQ(RunCall([&] { return library->PadxTest(&record, 0x09, "internet", nullptr); }).first, 0);
+  ASSERT_EQ(RunCall([&] { return library->PadxTest(&record, PADX_CODE_PADI, "internet", nullptr); }).first, 0);
   record.code = 1;
-  ASSERT_EQ(RunCall([&] { return library->PadxTest(&record, 0x19, "internet", "hu"); }).first, 0);
+  ASSERT_EQ(RunCall([&] { return library->PadxTest(&record, PADX_CODE_PADR, "internet", "hu"); }).first, 0);
   const Frame padr = {0x02, 0x00, 0x00, 0x00, 0x00, 0xac, 0x02, 0x00, 0x00, 0x00, 0x00, 0x01, 0x88, 0x63, 0x11, 0x19,
                       0x00, 0x00, 0x00, 0x1d, 0x01, 0x01, 0x00, 0x08, 'i',  'n',  't',  'e',  'r',  'n',  'e',  't',
                       0x01, 0x03, 0x00, 0x02, 'h',  'u',  0x01, 0x04, 0x00, 0x02, 0xc0, 0x0c, 0x01, 0x10, 0x00, 0x01,
@@ -85,47 +85,49 @@ TEST_F(Discovery, PadrEchoesCookieAndRelayIdAfterHostUniqAndPadsGivesTheSession)
 TEST_F(Discovery, WaitsLongBelowTenRepliesAndShortFromTen) {
   Answer({Pado("AC-1"), Pado("AC-2")});
   record.code = 3;
-  auto [result, waited] = RunCall([&] { return library->PadxTest(&record, 0x09, nullptr, nullptr); });
+  auto [result, waited] = RunCall([&] { return library->PadxTest(&record, PADX_CODE_PADI, nullptr, nullptr); });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(waited, 5000);
   EXPECT_EQ(record.code, pp::kPado);
   EXPECT_EQ(callbacks, 2);
 
   record.code = 12;
-  EXPECT_EQ(RunCall([&] { return library->PadxTest(&record, 0x09, nullptr, nullptr); }).second, 1000);
+  EXPECT_EQ(RunCall([&] { return library->PadxTest(&record, PADX_CODE_PADI, nullptr, nullptr); }).second, 1000);
 
   record.code = 2;  // the second answer wakes the caller at once
-  EXPECT_EQ(RunCall([&] { return library->PadxTest(&record, 0x09, nullptr, nullptr); }).second, 0);
+  EXPECT_EQ(RunCall([&] { return library->PadxTest(&record, PADX_CODE_PADI, nullptr, nullptr); }).second, 0);
 }
 
 TEST_F(Discovery, ASurplusOfferDoesNotAnswerTheNextRequest) {
   Answer({Pado("AC-1"), Pado("AC-2")});
   record.code = 1;
-  EXPECT_EQ(RunCall([&] { return library->PadxTest(&record, 0x09, nullptr, nullptr); }).second, 0);
+  EXPECT_EQ(RunCall([&] { return library->PadxTest(&record, PADX_CODE_PADI, nullptr, nullptr); }).second, 0);
   Answer({});
   record.code = 1;
-  auto [result, waited] = RunCall([&] { return library->PadxTest(&record, 0x09, nullptr, nullptr); });
+  auto [result, waited] = RunCall([&] { return library->PadxTest(&record, PADX_CODE_PADI, nullptr, nullptr); });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(waited, 5000);
   EXPECT_EQ(record.code, 0u);
 }
 
 TEST_F(Discovery, RefusedCallsSendNothing) {
-  EXPECT_EQ(library->PadxTest(nullptr, 0x09, nullptr, nullptr), -14);
-  EXPECT_EQ(library->PadxTest(&record, 0x01, nullptr, nullptr), -14);
-  EXPECT_EQ(library->PadxTest(&record, 0x09, std::string(1491, 's').c_str(), nullptr), -12);
+  EXPECT_EQ(library->PadxTest(nullptr, PADX_CODE_PADI, nullptr, nullptr), PADX_RESULT_REFUSED);
+  EXPECT_EQ(library->PadxTest(&record, 0x01, nullptr, nullptr), PADX_RESULT_REFUSED);
+  EXPECT_EQ(library->PadxTest(&record, PADX_CODE_PADI, std::string(1491, 's').c_str(), nullptr),
+            PADX_RESULT_TAGS_TOO_LONG);
   // 1490 fits alone, but not with the Host-Uniq holding the MAC.
-  EXPECT_EQ(library->PadxTest(&record, 0x09, std::string(1490, 's').c_str(), nullptr), -12);
+  EXPECT_EQ(library->PadxTest(&record, PADX_CODE_PADI, std::string(1490, 's').c_str(), nullptr),
+            PADX_RESULT_TAGS_TOO_LONG);
   link->SetCarrier(ratimo::rawether::Carrier::kDown);
-  EXPECT_EQ(library->PadxTest(&record, 0x09, nullptr, nullptr), -11);
+  EXPECT_EQ(library->PadxTest(&record, PADX_CODE_PADI, nullptr, nullptr), PADX_RESULT_LINK_DOWN);
   link->SetCarrier(ratimo::rawether::Carrier::kUnknown);
   link->SetSendFails(true);
-  EXPECT_EQ(library->PadxTest(&record, 0x09, nullptr, nullptr), -13);
+  EXPECT_EQ(library->PadxTest(&record, PADX_CODE_PADI, nullptr, nullptr), PADX_RESULT_SEND_FAILED);
   EXPECT_TRUE(link->Sent().empty());
 
   EXPECT_EQ(library->CheckDeInit(), 1);
   EXPECT_EQ(library->CheckDeInit(), 0);
-  EXPECT_EQ(library->PadxTest(&record, 0x09, nullptr, nullptr), -2);
+  EXPECT_EQ(library->PadxTest(&record, PADX_CODE_PADI, nullptr, nullptr), PADX_RESULT_NOT_OPEN);
 }
 
 TEST_F(Discovery, MalformedAndForeignFramesAreDropped) {
@@ -136,7 +138,7 @@ TEST_F(Discovery, MalformedAndForeignFramesAreDropped) {
   const Frame strangerPads = DiscoveryFrame(pp::kPads, 0x99, {}, {0x02, 0, 0, 0, 0, 0x66});
   Answer({overlongTag, lengthPastFrame, strangerPads});
   record.code = 0;
-  EXPECT_EQ(RunCall([&] { return library->PadxTest(&record, 0x09, nullptr, nullptr); }).second, 5000);
+  EXPECT_EQ(RunCall([&] { return library->PadxTest(&record, PADX_CODE_PADI, nullptr, nullptr); }).second, 5000);
   EXPECT_EQ(callbacks, 0);
   EXPECT_EQ(record.code, 0u);
   EXPECT_EQ(record.acName.type, 0);
@@ -155,9 +157,9 @@ TEST_F(Discovery, RefusingPadsLeavesNoSession) {
   for (const auto& [what, pads, errorType] : refusals) {
     Answer({Pado("AC-1")}, {pads});
     record.code = 0;
-    RunCall([&] { return library->PadxTest(&record, 0x09, "x", nullptr); });
+    RunCall([&] { return library->PadxTest(&record, PADX_CODE_PADI, "x", nullptr); });
     record.code = 0;
-    RunCall([&] { return library->PadxTest(&record, 0x19, "x", nullptr); });
+    RunCall([&] { return library->PadxTest(&record, PADX_CODE_PADR, "x", nullptr); });
     EXPECT_EQ(record.code, pp::kPads) << what;
     EXPECT_EQ(record.sessionId, 0) << what;
     EXPECT_EQ(record.error.type, errorType) << what;
@@ -166,8 +168,8 @@ TEST_F(Discovery, RefusingPadsLeavesNoSession) {
 
 TEST_F(Discovery, PadtCountsOnlyForTheCurrentSession) {
   Answer({Pado("AC-1")}, {DiscoveryFrame(pp::kPads, 0x42, {})});
-  RunCall([&] { return library->PadxTest(&record, 0x09, nullptr, nullptr); });
-  RunCall([&] { return library->PadxTest(&record, 0x19, nullptr, nullptr); });
+  RunCall([&] { return library->PadxTest(&record, PADX_CODE_PADI, nullptr, nullptr); });
+  RunCall([&] { return library->PadxTest(&record, PADX_CODE_PADR, nullptr, nullptr); });
   ASSERT_EQ(record.sessionId, 0x42);
   link->Deliver(DiscoveryFrame(pp::kPadt, 0x43, {{pp::kGenericError, TagValue("other")}}));
   link->WaitDelivered();
@@ -184,7 +186,7 @@ TEST_F(Discovery, TagValuesNeverOverrunTheirSlots) {
                            {pp::kRelaySessionId, Frame(400, 'r')}};
   for (int i = 0; i < 17; ++i) tags.push_back({pp::kServiceName, TagValue(("s" + std::to_string(i)).c_str())});
   Answer({DiscoveryFrame(pp::kPado, 0, tags)});
-  RunCall([&] { return library->PadxTest(&record, 0x09, nullptr, nullptr); });
+  RunCall([&] { return library->PadxTest(&record, PADX_CODE_PADI, nullptr, nullptr); });
   EXPECT_EQ(record.acName.type, pp::kAcName);
   EXPECT_EQ(record.acName.length, 0);
   EXPECT_EQ(record.acCookie.length, 256);
@@ -194,7 +196,7 @@ TEST_F(Discovery, TagValuesNeverOverrunTheirSlots) {
 
 TEST(DiscoveryInit, OpensByNameOnceAndCopiesTheDescription) {
   ProbeOnFakeLink probe;
-  EXPECT_EQ(probe.library->CheckInit(nullptr, "nosuch", nullptr, 0), -3);
+  EXPECT_EQ(probe.library->CheckInit(nullptr, "nosuch", nullptr, 0), PADX_RESULT_CANNOT_OPEN);
   EXPECT_EQ(probe.library->CheckDeInit(), 0);
   char small[10] = "xxxxxxxxx";
   EXPECT_EQ(probe.library->CheckInit(nullptr, "fake0", small, sizeof small), 0);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "lineprobe3.h"
+
 namespace ratimo::test {
 
 struct Seen {
@@ -23,15 +25,15 @@ inline std::vector<Seen> events;
 inline void Record(int event, int detail, std::intptr_t value) {
   Seen seen{event, detail, value, {}};
   const auto* p = reinterpret_cast<const char*>(value);
-  if (event == 3 || event == 4 || event == 7) {
-    seen.text.assign(p, event == 3 ? 4 : static_cast<std::size_t>(detail));
+  if (event == PPP_EVENT_ADDRESS || event == PPP_EVENT_SERVER_MESSAGE || event == PPP_EVENT_SERVER_TEXT) {
+    seen.text.assign(p, event == PPP_EVENT_ADDRESS ? 4 : static_cast<std::size_t>(detail));
     seen.value = 0;
   }
-  if (event == 7) {
+  if (event == PPP_EVENT_SERVER_TEXT) {
     EXPECT_EQ(p[detail], '\0');
   }
   std::lock_guard lock(eventsMutex);
-  if (event != 5) events.push_back(seen);
+  if (event != PPP_EVENT_SESSION_FRAME) events.push_back(seen);
 }
 
 inline std::vector<Seen> Events() {

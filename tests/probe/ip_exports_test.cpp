@@ -26,9 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kDone = 0, kConnected = 1, kProgress = 2, kFailed = 0x8001;
-constexpr int kStarted = 0, kNotStarted = 14, kNotResolved = 32771;
-
 // A private folder that is gone after the test, whatever happened.
 class ScratchFolder {
  public:
@@ -79,7 +76,7 @@ class StatusLog {
   // A caller that takes the stack down from the callback itself, on the stack's own thread.
   static void DeinitOnFinal(std::intptr_t context, int status) {
     Callback(context, status);
-    if ((status & 0xFFFF) != kConnected && (status & 0xFFFF) != kProgress) {
+    if ((status & 0xFFFF) != HTTP_STATUS_CONNECTED && (status & 0xFFFF) != HTTP_STATUS_PROGRESS) {
       EXPECT_EQ(deinit_ip(), 0);
     }
   }
@@ -99,7 +96,7 @@ class StatusLog {
  private:
   std::optional<int> FinalLocked() const {
     for (int status : seen_)
-      if ((status & 0xFFFF) != kConnected && (status & 0xFFFF) != kProgress) return status;
+      if ((status & 0xFFFF) != HTTP_STATUS_CONNECTED && (status & 0xFFFF) != HTTP_STATUS_PROGRESS) return status;
     return std::nullopt;
   }
   std::mutex mutex_;
@@ -110,12 +107,12 @@ class StatusLog {
 // Exactly one final status, after "connected" and any progress values.
 void ExpectOneFinal(const std::vector<int>& seen, int final) {
   ASSERT_FALSE(seen.empty());
-  EXPECT_EQ(seen.front(), kConnected);
+  EXPECT_EQ(seen.front(), HTTP_STATUS_CONNECTED);
   EXPECT_EQ(seen.back(), final);
   for (std::size_t i = 1; i + 1 < seen.size(); ++i) {
     const int kind = seen[i] & 0xFFFF;
-    EXPECT_TRUE(kind == kConnected || kind == kProgress) << std::hex << seen[i];
-    if (kind == kProgress) {
+    EXPECT_TRUE(kind == HTTP_STATUS_CONNECTED || kind == HTTP_STATUS_PROGRESS) << std::hex << seen[i];
+    if (kind == HTTP_STATUS_PROGRESS) {
       EXPECT_LE(seen[i] >> 16, 100);
     }
   }
@@ -123,7 +120,7 @@ void ExpectOneFinal(const std::vector<int>& seen, int final) {
 
 std::uint32_t Reported(int detail) {
   for (const Seen& seen : Events())
-    if (seen.event == 3 && seen.detail == detail) {
+    if (seen.event == PPP_EVENT_ADDRESS && seen.detail == detail) {
       std::uint32_t address;
       std::memcpy(&address, seen.text.data(), 4);
       return address;
@@ -195,11 +192,11 @@ TEST_F(IpExports, WizardOrderFetchesThePageByNamePostsTheReportAndRefusesOutOfOr
 
   // Before any stack: refused at once, without a callback; taking it down is harmless.
   StatusLog early;
-  EXPECT_EQ(download_url("http://10.64.0.1/index.htm", &StatusLog::Callback, early.Context()), kNotStarted);
-  EXPECT_EQ(download_url("http://www.test/index.htm", &StatusLog::Callback, early.Context()), kNotResolved);
-  EXPECT_EQ(post_testreport("http://10.64.0.1/upload/report.htm", nullptr, "<r/>", &StatusLog::Callback,
-                            early.Context()),
-            kNotStarted);
+  EXPECT_EQ(download_url("http://10.64.0.1/index.htm", &StatusLog::Callback, early.Context()), HTTP_RESULT_NOT_STARTED);
+  EXPECT_EQ(download_url("http://www.test/index.htm", &StatusLog::Callback, early.Context()), HTTP_RESULT_NOT_RESOLVED);
+  EXPECT_EQ(
+      post_testreport("http://10.64.0.1/upload/report.htm", nullptr, "<r/>", &StatusLog::Callback, early.Context()),
+      HTTP_RESULT_NOT_STARTED);
   http_abort();
   EXPECT_EQ(deinit_ip(), 0);
   EXPECT_EQ(deinit_ip(), 0);
@@ -207,16 +204,16 @@ TEST_F(IpExports, WizardOrderFetchesThePageByNamePostsTheReportAndRefusesOutOfOr
   char description[80];
   ASSERT_EQ(DSL2CheckInit(nullptr, "eth0", description, sizeof description), 0);
   PadxRecord record{};
-  for (int attempt = 0; attempt < 3 && record.code != 0x07; ++attempt) {
+  for (int attempt = 0; attempt < 3 && record.code != PADX_CODE_PADO; ++attempt) {
     record.code = 1;
-    ASSERT_EQ(DSL2PADxTest(&record, 0x09, "internet", nullptr), 0);
+    ASSERT_EQ(DSL2PADxTest(&record, PADX_CODE_PADI, "internet", nullptr), 0);
   }
-  ASSERT_EQ(record.code, 0x07u) << "no offer";
+  ASSERT_EQ(record.code, static_cast<std::uint32_t>(PADX_CODE_PADO)) << "no offer";
   record.code = 1;
-  ASSERT_EQ(DSL2PADxTest(&record, 0x19, "internet", nullptr), 0);
+  ASSERT_EQ(DSL2PADxTest(&record, PADX_CODE_PADR, "internet", nullptr), 0);
   ASSERT_NE(record.sessionId, 0);
 
-  ASSERT_EQ(PPPInit(Record), 0);
+  ASSERT_EQ(PPPInit(Record), PPP_RESULT_OK);
   PapUserRecord account{};
   std::strcpy(account.user, "alice");
   std::strcpy(account.password, "secret");
@@ -227,10 +224,11 @@ TEST_F(IpExports, WizardOrderFetchesThePageByNamePostsTheReportAndRefusesOutOfOr
   Configure(PPP_CONFIG_IP_ADDRESS);
   Configure(PPP_CONFIG_PRIMARY_DNS);
   Configure(PPP_CONFIG_SECONDARY_DNS);
-  ASSERT_EQ(PPPRunTest(&record), 0);
+  ASSERT_EQ(PPPRunTest(&record), PPP_RESULT_OK);
 
   // As the wizard: the host mask, the peer as gateway. A second init_ip rebuilds the stack.
-  const std::uint32_t own = Reported(1), peer = Reported(2), dns1 = Reported(3), dns2 = Reported(4);
+  const std::uint32_t own = Reported(PPP_ADDRESS_LOCAL), peer = Reported(PPP_ADDRESS_PEER),
+                      dns1 = Reported(PPP_ADDRESS_PRIMARY_DNS), dns2 = Reported(PPP_ADDRESS_SECONDARY_DNS);
   ASSERT_NE(dns1, 0u);
   EXPECT_EQ(init_ip(own, 0xFFFFFFFF, peer, dns1, dns2), 1);
   EXPECT_EQ(init_ip(own, 0xFFFFFFFF, peer, dns1, dns2), 1);
@@ -238,23 +236,23 @@ TEST_F(IpExports, WizardOrderFetchesThePageByNamePostsTheReportAndRefusesOutOfOr
 
   // www.test is resolved at the guest's dnsmasq over the probe's own session.
   StatusLog page;
-  ASSERT_EQ(download_url("http://www.test/index.htm", &StatusLog::Callback, page.Context()), kStarted);
-  EXPECT_EQ(page.Final(), kDone);
-  ExpectOneFinal(page.Seen(), kDone);
+  ASSERT_EQ(download_url("http://www.test/index.htm", &StatusLog::Callback, page.Context()), HTTP_RESULT_STARTED);
+  EXPECT_EQ(page.Final(), HTTP_STATUS_FINISHED);
+  ExpectOneFinal(page.Seen(), HTTP_STATUS_FINISHED);
   for (const char* file : {"index.htm", "a.gif", "b.gif", "back.gif"})
     EXPECT_EQ(Read(download.path() / file), Read(docroot.path() / file)) << file;
 
   StatusLog missing;
-  ASSERT_EQ(download_url("http://www.test/nothing.htm", &StatusLog::Callback, missing.Context()), kStarted);
-  EXPECT_EQ(missing.Final(), kFailed);
-  ExpectOneFinal(missing.Seen(), kFailed);
+  ASSERT_EQ(download_url("http://www.test/nothing.htm", &StatusLog::Callback, missing.Context()), HTTP_RESULT_STARTED);
+  EXPECT_EQ(missing.Final(), HTTP_STATUS_FAILED);
+  ExpectOneFinal(missing.Seen(), HTTP_STATUS_FAILED);
   EXPECT_FALSE(fs::exists(download.path() / "nothing.htm"));
 
   StatusLog report;
   ASSERT_EQ(post_testreport("http://www.test/upload/report.htm", "K0000", "<report>ü</report>",
                             &StatusLog::DeinitOnFinal, report.Context()),
-            kStarted);
-  EXPECT_EQ(report.Final(), kDone);
+            HTTP_RESULT_STARTED);
+  EXPECT_EQ(report.Final(), HTTP_STATUS_FINISHED);
   EXPECT_EQ(Read(download.path() / "report.htm"), "angekommen");
   const auto posts = isp.posts();
   ASSERT_EQ(posts.size(), 1u);
@@ -264,12 +262,12 @@ TEST_F(IpExports, WizardOrderFetchesThePageByNamePostsTheReportAndRefusesOutOfOr
   EXPECT_EQ(deinit_ip(), 0);
   EXPECT_EQ(deinit_ip(), 0);
   StatusLog late;
-  EXPECT_EQ(download_url("http://10.64.0.1/index.htm", &StatusLog::Callback, late.Context()), kNotStarted);
+  EXPECT_EQ(download_url("http://10.64.0.1/index.htm", &StatusLog::Callback, late.Context()), HTTP_RESULT_NOT_STARTED);
   EXPECT_TRUE(early.Seen().empty());
   EXPECT_TRUE(late.Seen().empty());
 
   EXPECT_EQ(PPPDeinit(), 0);
-  EXPECT_EQ(DSL2PADxTest(&record, 0xA7, nullptr, nullptr), 0);
+  EXPECT_EQ(DSL2PADxTest(&record, PADX_CODE_PADT, nullptr, nullptr), 0);
   EXPECT_NE(DSL2CheckDeInit(), 0);
 }
 

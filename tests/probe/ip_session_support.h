@@ -31,13 +31,13 @@ inline void LogInAsAlice(probe::ProbeLibrary& library, PadxRecord& record, const
   char description[80];
   ASSERT_EQ(library.CheckInit(nullptr, "eth0", description, sizeof description), 0);
   record = PadxRecord{};
-  for (int attempt = 0; attempt < 3 && record.code != 0x07; ++attempt) {
+  for (int attempt = 0; attempt < 3 && record.code != PADX_CODE_PADO; ++attempt) {
     record.code = 1;
-    ASSERT_EQ(library.PadxTest(&record, 0x09, "internet", nullptr), 0);
+    ASSERT_EQ(library.PadxTest(&record, PADX_CODE_PADI, "internet", nullptr), 0);
   }
-  ASSERT_EQ(record.code, 0x07u) << "no offer";
+  ASSERT_EQ(record.code, static_cast<std::uint32_t>(PADX_CODE_PADO)) << "no offer";
   record.code = 1;
-  ASSERT_EQ(library.PadxTest(&record, 0x19, "internet", nullptr), 0);
+  ASSERT_EQ(library.PadxTest(&record, PADX_CODE_PADR, "internet", nullptr), 0);
   ConfigureLogin(library, Record, "alice", "secret", true, false);
   if (extra) {
     ASSERT_EQ(library.PppConfig(extra), 0);
@@ -58,7 +58,7 @@ class SessionSender final : public probe::IpSessionSender {
 // The address IPCP reported with event 3 and this detail (1 own, 2 peer, 3 and 4 DNS), or 0.
 inline std::uint32_t Reported(int detail) {
   for (const Seen& seen : Events())
-    if (seen.event == 3 && seen.detail == detail) {
+    if (seen.event == PPP_EVENT_ADDRESS && seen.detail == detail) {
       std::uint32_t address;
       std::memcpy(&address, seen.text.data(), 4);
       return address;
@@ -79,7 +79,7 @@ class FinalStatus {
   probe::http::HttpClient::StatusCallback Callback() {
     return [this](int value) {
       const int kind = value & 0xFFFF;
-      if (kind == probe::http::status::kConnected || kind == probe::http::status::kProgress) return;
+      if (kind == HTTP_STATUS_CONNECTED || kind == HTTP_STATUS_PROGRESS) return;
       std::lock_guard lock(mutex_);
       final_ = value;
       changed_.notify_all();

@@ -26,7 +26,7 @@ class PppEngineTest : public ::testing::Test, public ProbeOnFakeLink {
     record.sessionId = kSession;
     std::memcpy(record.acAddress, kAcMac.data(), 6);
   }
-  void Config(std::uint32_t code, std::uint32_t size = 0, const void* payload = nullptr, int expected = 0) {
+  void Config(std::uint32_t code, std::uint32_t size = 0, const void* payload = nullptr, int expected = PPP_RESULT_OK) {
     PppConfigRequest request{code, size, payload};
     EXPECT_EQ(library->PppConfig(&request), expected) << std::hex << code;
   }
@@ -43,13 +43,22 @@ class PppEngineTest : public ::testing::Test, public ProbeOnFakeLink {
 TEST_F(PppEngineTest, PapLoginNegotiatesAddressesAndRejectsVj) {
   ScriptedPppPeer peer(*this, kSession, {});
   ConfigureLikeTheWizard(true, false);
-  ASSERT_EQ(RunTest(), 0);
+  ASSERT_EQ(RunTest(), PPP_RESULT_OK);
 
-  const std::vector<Seen> expected = {
-      {6, 1, 0xC023, ""}, {6, 2, 0, ""},  {6, 4, 0, ""}, {6, 5, 0, ""}, {6, 10, 0, ""},
-      {3, 1, 0, Ip(ScriptedPppPeer::kClientIp)}, {3, 2, 0, Ip(ScriptedPppPeer::kPeerIp)},
-      {3, 3, 0, Ip(ScriptedPppPeer::kDns1)},     {3, 4, 0, Ip(ScriptedPppPeer::kDns2)},
-      {6, 11, 0, ""}, {2, 1, 0, ""}, {2, 0, 0, ""}, {1, 1, 1492, ""}, {1, 3, 0xC023, ""}};
+  const std::vector<Seen> expected = {{PPP_EVENT_PHASE, PPP_PHASE_LCP_START, PPP_PROTOCOL_PAP, ""},
+                                      {PPP_EVENT_PHASE, PPP_PHASE_LCP_SUCCESS, 0, ""},
+                                      {PPP_EVENT_PHASE, PPP_PHASE_PAP_START, 0, ""},
+                                      {PPP_EVENT_PHASE, PPP_PHASE_PAP_SUCCESS, 0, ""},
+                                      {PPP_EVENT_PHASE, PPP_PHASE_IPCP_START, 0, ""},
+                                      {PPP_EVENT_ADDRESS, PPP_ADDRESS_LOCAL, 0, Ip(ScriptedPppPeer::kClientIp)},
+                                      {PPP_EVENT_ADDRESS, PPP_ADDRESS_PEER, 0, Ip(ScriptedPppPeer::kPeerIp)},
+                                      {PPP_EVENT_ADDRESS, PPP_ADDRESS_PRIMARY_DNS, 0, Ip(ScriptedPppPeer::kDns1)},
+                                      {PPP_EVENT_ADDRESS, PPP_ADDRESS_SECONDARY_DNS, 0, Ip(ScriptedPppPeer::kDns2)},
+                                      {PPP_EVENT_PHASE, PPP_PHASE_IPCP_SUCCESS, 0, ""},
+                                      {PPP_EVENT_NEGOTIATION_STATUS, PPP_STATUS_SUCCESS, 0, ""},
+                                      {PPP_EVENT_NEGOTIATION_STATUS, PPP_STATUS_RUN_SUCCEEDED, 0, ""},
+                                      {PPP_EVENT_LCP_OPTION, PPP_LCP_OPTION_MRU, 1492, ""},
+                                      {PPP_EVENT_LCP_OPTION, PPP_LCP_OPTION_AUTHENTICATION, PPP_PROTOCOL_PAP, ""}};
   EXPECT_EQ(Events(), expected);
 
   // Our LCP request is empty; MRU 1492 of the peer is acked without a Nak.
@@ -58,7 +67,7 @@ TEST_F(PppEngineTest, PapLoginNegotiatesAddressesAndRejectsVj) {
   EXPECT_TRUE(lcpRequests[0].data.empty());
   EXPECT_TRUE(peer.Seen(0xC021, 3).empty());
   // PAP: user and password with their lengths.
-  const auto pap = peer.Seen(0xC023, 1);
+  const auto pap = peer.Seen(PPP_PROTOCOL_PAP, 1);
   ASSERT_EQ(pap.size(), 1u);
   EXPECT_EQ(pap[0].data, (Frame{5, 'a', 'l', 'i', 'c', 'e', 6, 's', 'e', 'c', 'r', 'e', 't'}));
   // IPCP: zero address and servers first, then the peer's values; VJ is rejected.
@@ -71,7 +80,7 @@ TEST_F(PppEngineTest, PapLoginNegotiatesAddressesAndRejectsVj) {
   EXPECT_EQ(rejects[0].data, (Frame{2, 6, 0x00, 0x2d, 0x0f, 0x01}));
 
   // The link stays up: another run of discovery is refused while it does.
-  EXPECT_EQ(library->PadxTest(&record, 0x09, nullptr, nullptr), -14);
+  EXPECT_EQ(library->PadxTest(&record, PADX_CODE_PADI, nullptr, nullptr), PADX_RESULT_REFUSED);
   EXPECT_EQ(library->PppDeinit(), 0);
   EXPECT_EQ(library->PadxTest(&record, 0x1A7, nullptr, nullptr), 0);
 }
@@ -80,7 +89,7 @@ TEST_F(PppEngineTest, RunsAgainAndAgainInOneProcess) {
   for (int run = 0; run < 4; ++run) {
     ScriptedPppPeer peer(*this, kSession, {});
     ConfigureLikeTheWizard(true, false);
-    EXPECT_EQ(RunTest(), 0) << run;
+    EXPECT_EQ(RunTest(), PPP_RESULT_OK) << run;
     EXPECT_EQ(library->PppDeinit(), 0);
   }
 }
@@ -89,7 +98,7 @@ TEST_F(PppEngineTest, SilentPeerFailsAfterTheLimitWithRequestsThreeSecondsApart)
   ScriptedPppPeer peer(*this, kSession, {.silent = true});
   ConfigureLikeTheWizard(true, false);
   auto [result, waited] = RunCall([this] { return library->PppRunTest(&record); });
-  EXPECT_EQ(result, -1);
+  EXPECT_EQ(result, PPP_RESULT_FAILED);
   EXPECT_EQ(waited, 30000);
   const auto requests = peer.Seen(0xC021, 1);
   ASSERT_GE(requests.size(), 10u);
@@ -98,31 +107,32 @@ TEST_F(PppEngineTest, SilentPeerFailsAfterTheLimitWithRequestsThreeSecondsApart)
     EXPECT_NE(requests[i].identifier, requests[i - 1].identifier);
   }
   EXPECT_EQ(peer.Seen().size(), requests.size());
-  EXPECT_TRUE(HasEvent(6, 1));
-  EXPECT_FALSE(HasEvent(6, 2));
+  EXPECT_TRUE(HasEvent(PPP_EVENT_PHASE, PPP_PHASE_LCP_START));
+  EXPECT_FALSE(HasEvent(PPP_EVENT_PHASE, PPP_PHASE_LCP_SUCCESS));
 }
 
 TEST_F(PppEngineTest, PapNakReportsTheMessageAndFails) {
   ScriptedPppPeer peer(*this, kSession, {.authOk = false, .failMessage = "Benutzer unbekannt !!"});
   ConfigureLikeTheWizard(true, false);
-  EXPECT_EQ(RunTest(), -1);
+  EXPECT_EQ(RunTest(), PPP_RESULT_FAILED);
   const auto all = Events();
-  EXPECT_NE(std::find(all.begin(), all.end(), Seen{4, 21, 0, "Benutzer unbekannt !!"}), all.end());
-  EXPECT_TRUE(HasEvent(6, 6));
-  EXPECT_TRUE(HasEvent(2, 5));
-  EXPECT_FALSE(HasEvent(6, 10));
+  EXPECT_NE(std::find(all.begin(), all.end(), Seen{PPP_EVENT_SERVER_MESSAGE, 21, 0, "Benutzer unbekannt !!"}),
+            all.end());
+  EXPECT_TRUE(HasEvent(PPP_EVENT_PHASE, PPP_PHASE_PAP_FAILURE));
+  EXPECT_TRUE(HasEvent(PPP_EVENT_NEGOTIATION_STATUS, PPP_STATUS_FINAL));
+  EXPECT_FALSE(HasEvent(PPP_EVENT_PHASE, PPP_PHASE_IPCP_START));
 }
 
 TEST_F(PppEngineTest, ChapAnswersWithTheFirstSecretAndMachineName) {
-  ScriptedPppPeer peer(*this, kSession, {.auth = 0xC223});
+  ScriptedPppPeer peer(*this, kSession, {.auth = PPP_PROTOCOL_CHAP});
   ConfigureLikeTheWizard(false, true);
   ChapSecretRecord second{};
   std::strcpy(second.name, "isp");
   std::strcpy(second.secret, "other");
   second.secretLength = 5;
   Config(PPP_CONFIG_CHAP_ADD_SECRET, sizeof second, &second);
-  ASSERT_EQ(RunTest(), 0);
-  const auto responses = peer.Seen(0xC223, 2);
+  ASSERT_EQ(RunTest(), PPP_RESULT_OK);
+  const auto responses = peer.Seen(PPP_PROTOCOL_CHAP, 2);
   ASSERT_EQ(responses.size(), 1u);
   EXPECT_EQ(responses[0].identifier, 0x42);
   EXPECT_EQ(responses[0].data.size(), 1u + 16u + 5u);
@@ -135,25 +145,27 @@ TEST_F(PppEngineTest, ChapAnswersWithTheFirstSecretAndMachineName) {
   EXPECT_TRUE(std::equal(std::begin(kKnownDigest), std::end(kKnownDigest), responses[0].data.begin() + 1));
   EXPECT_EQ(std::string(responses[0].data.end() - 5, responses[0].data.end()), "probe");
   const auto all = Events();
-  EXPECT_NE(std::find(all.begin(), all.end(), Seen{7, 3, 0, "isp"}), all.end());
-  EXPECT_TRUE(HasEvent(6, 7));
-  EXPECT_TRUE(HasEvent(6, 8));
-  EXPECT_NE(std::find(all.begin(), all.end(), Seen{1, 3, 0xC223, ""}), all.end());
+  EXPECT_NE(std::find(all.begin(), all.end(), Seen{PPP_EVENT_SERVER_TEXT, 3, 0, "isp"}), all.end());
+  EXPECT_TRUE(HasEvent(PPP_EVENT_PHASE, PPP_PHASE_CHAP_START));
+  EXPECT_TRUE(HasEvent(PPP_EVENT_PHASE, PPP_PHASE_CHAP_SUCCESS));
+  EXPECT_NE(std::find(all.begin(), all.end(),
+                      Seen{PPP_EVENT_LCP_OPTION, PPP_LCP_OPTION_AUTHENTICATION, PPP_PROTOCOL_CHAP, ""}),
+            all.end());
 }
 
 TEST_F(PppEngineTest, ChapFailureWithoutTextGivesNoMessageEvent) {
-  ScriptedPppPeer peer(*this, kSession, {.auth = 0xC223, .authOk = false, .failMessage = ""});
+  ScriptedPppPeer peer(*this, kSession, {.auth = PPP_PROTOCOL_CHAP, .authOk = false, .failMessage = ""});
   ConfigureLikeTheWizard(false, true);
-  EXPECT_EQ(RunTest(), -1);
-  EXPECT_FALSE(HasEvent(4, 0));
-  EXPECT_TRUE(HasEvent(6, 9));
-  EXPECT_TRUE(HasEvent(2, 5));
+  EXPECT_EQ(RunTest(), PPP_RESULT_FAILED);
+  EXPECT_FALSE(HasEvent(PPP_EVENT_SERVER_MESSAGE, 0));
+  EXPECT_TRUE(HasEvent(PPP_EVENT_PHASE, PPP_PHASE_CHAP_FAILURE));
+  EXPECT_TRUE(HasEvent(PPP_EVENT_NEGOTIATION_STATUS, PPP_STATUS_FINAL));
 }
 
 TEST_F(PppEngineTest, MsChapIsNakedWithChapMd5) {
-  ScriptedPppPeer peer(*this, kSession, {.auth = 0xC223, .chapAlgorithm = 0x80});
+  ScriptedPppPeer peer(*this, kSession, {.auth = PPP_PROTOCOL_CHAP, .chapAlgorithm = 0x80});
   ConfigureLikeTheWizard(false, true);
-  ASSERT_EQ(RunTest(), 0);  // the scripted peer takes the suggestion
+  ASSERT_EQ(RunTest(), PPP_RESULT_OK);  // the scripted peer takes the suggestion
   const auto naks = peer.Seen(0xC021, 3);
   ASSERT_EQ(naks.size(), 1u);
   EXPECT_EQ(naks[0].data, (Frame{3, 5, 0xc2, 0x23, 0x05}));
@@ -162,16 +174,16 @@ TEST_F(PppEngineTest, MsChapIsNakedWithChapMd5) {
 TEST_F(PppEngineTest, TerminateRequestDuringAuthenticationEndsTheRun) {
   ScriptedPppPeer peer(*this, kSession, {.terminateDuringAuth = true});
   ConfigureLikeTheWizard(true, false);
-  EXPECT_EQ(RunTest(), -1);
+  EXPECT_EQ(RunTest(), PPP_RESULT_FAILED);
   EXPECT_EQ(peer.Seen(0xC021, 6).size(), 1u);  // Terminate-Ack
-  EXPECT_TRUE(HasEvent(6, 3));
-  EXPECT_TRUE(HasEvent(2, 3));
+  EXPECT_TRUE(HasEvent(PPP_EVENT_PHASE, PPP_PHASE_LCP_FAILURE));
+  EXPECT_TRUE(HasEvent(PPP_EVENT_NEGOTIATION_STATUS, PPP_STATUS_ABORTED));
 }
 
 TEST_F(PppEngineTest, OpenLinkAnswersEchoRejectsUnknownProtocolsAndIgnoresOtherSessions) {
   ScriptedPppPeer peer(*this, kSession, {});
   ConfigureLikeTheWizard(true, false);
-  ASSERT_EQ(RunTest(), 0);
+  ASSERT_EQ(RunTest(), PPP_RESULT_OK);
   peer.Send(0xC021, 9, 0x77, {0x11, 0x22, 0x33, 0x44, 'd', 'a', 't', 'a'});
   peer.SendRaw({0x80, 0xfd, 0x01, 0x01, 0x00, 0x04}, kSession);          // CCP
   peer.SendRaw({0xc0, 0x21, 0x09, 0x78, 0x00, 0x08, 1, 2, 3, 4}, 0x999);  // another session
@@ -188,32 +200,32 @@ TEST_F(PppEngineTest, OpenLinkAnswersEchoRejectsUnknownProtocolsAndIgnoresOtherS
 TEST_F(PppEngineTest, ConfigurationRefusals) {
   ASSERT_EQ(library->PppInit(Record), 0);
   const std::uint32_t mru100 = 100, mru1400 = 1400, option5 = 5, option7 = 7;
-  Config(PPP_CONFIG_MRU, 2, &mru1400, -1);
-  Config(PPP_CONFIG_MRU, 4, &mru100, -1);
-  Config(PPP_CONFIG_MRU, 4, nullptr, -1);
+  Config(PPP_CONFIG_MRU, 2, &mru1400, PPP_RESULT_FAILED);
+  Config(PPP_CONFIG_MRU, 4, &mru100, PPP_RESULT_FAILED);
+  Config(PPP_CONFIG_MRU, 4, nullptr, PPP_RESULT_FAILED);
   Config(PPP_CONFIG_MRU, 4, &mru1400);
-  Config(PPP_CONFIG_LCP_OPTION, 4, &option5, -1);
+  Config(PPP_CONFIG_LCP_OPTION, 4, &option5, PPP_RESULT_FAILED);
   Config(PPP_CONFIG_LCP_OPTION, 4, &option7);
   Config(0x2, 0);
-  Config(0x200, 0, nullptr, -1);
-  Config(PPP_CONFIG_PAP_USER, 255, nullptr, -1);
+  Config(0x200, 0, nullptr, PPP_RESULT_FAILED);
+  Config(PPP_CONFIG_PAP_USER, 255, nullptr, PPP_RESULT_FAILED);
   char longName[101];
   std::memset(longName, 'n', sizeof longName);
-  Config(PPP_CONFIG_CHAP_MACHINE_NAME, sizeof longName, longName, -1);
+  Config(PPP_CONFIG_CHAP_MACHINE_NAME, sizeof longName, longName, PPP_RESULT_FAILED);
 
   ChapSecretRecord secret{};
   std::strcpy(secret.name, "n");
   secret.secretLength = 33;
-  Config(PPP_CONFIG_CHAP_ADD_SECRET, sizeof secret, &secret, -1);
+  Config(PPP_CONFIG_CHAP_ADD_SECRET, sizeof secret, &secret, PPP_RESULT_FAILED);
   secret.secretLength = 32;
   for (int i = 0; i < 5; ++i) Config(PPP_CONFIG_CHAP_ADD_SECRET, sizeof secret, &secret);
-  Config(PPP_CONFIG_CHAP_ADD_SECRET, sizeof secret, &secret, -1);
+  Config(PPP_CONFIG_CHAP_ADD_SECRET, sizeof secret, &secret, PPP_RESULT_FAILED);
   secret.name[0] = '\0';
   Config(PPP_CONFIG_CHAP_CLEAR_SECRETS);
-  Config(PPP_CONFIG_CHAP_ADD_SECRET, sizeof secret, &secret, -1);
-  EXPECT_EQ(library->PppConfig(nullptr), -1);
+  Config(PPP_CONFIG_CHAP_ADD_SECRET, sizeof secret, &secret, PPP_RESULT_FAILED);
+  EXPECT_EQ(library->PppConfig(nullptr), PPP_RESULT_FAILED);
 
-  EXPECT_EQ(library->PppInit(nullptr), -1);
+  EXPECT_EQ(library->PppInit(nullptr), PPP_RESULT_FAILED);
   EXPECT_EQ(library->PppRunTest(&record), -1);  // the failed PppInit leaves it uninitialised
 }
 

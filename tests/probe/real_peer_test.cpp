@@ -31,7 +31,7 @@ std::vector<std::uint32_t> codesSeen;
 void TakeFrame(PadxRecord* record) {
   std::lock_guard lock(offersMutex);
   codesSeen.push_back(record->code);
-  if (record->code == 0x07) offerNames.push_back(Text(record->acName));
+  if (record->code == PADX_CODE_PADO) offerNames.push_back(Text(record->acName));
 }
 
 // A PADI, repeated like the wizard repeats it when a first one finds no concentrator (a peer
@@ -39,8 +39,8 @@ void TakeFrame(PadxRecord* record) {
 bool Discover(probe::ProbeLibrary& probe, PadxRecord& record, const char* service, std::uint32_t replies) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     record.code = replies;
-    if (probe.PadxTest(&record, 0x09, service, nullptr) != 0) return false;
-    if (record.code == 0x07) return true;
+    if (probe.PadxTest(&record, PADX_CODE_PADI, service, nullptr) != 0) return false;
+    if (record.code == PADX_CODE_PADO) return true;
   }
   return false;
 }
@@ -100,10 +100,10 @@ TEST_F(RealPeer, OfferCarriesAcNameServicesAndCookie) {
   EXPECT_EQ(Text(record.acName), "RigAC");
   std::vector<std::string> services;
   for (const auto& slot : record.serviceNames)
-    if (slot.type == 0x0101) services.push_back(Text(slot));
+    if (slot.type == PADX_TAG_SERVICE_NAME) services.push_back(Text(slot));
   std::sort(services.begin(), services.end());
   EXPECT_EQ(services, (std::vector<std::string>{"internet", "video"}));
-  EXPECT_EQ(record.acCookie.type, 0x0104);
+  EXPECT_EQ(record.acCookie.type, PADX_TAG_AC_COOKIE);
   EXPECT_EQ(record.acCookie.length, 20);
   // The Host-Uniq that came back is our MAC.
   const auto mac = rawether::InterfaceAddress("eth0");
@@ -128,7 +128,7 @@ TEST_F(RealPeer, TwoConcentratorsWakeTheCallerAtTheSecondOffer) {
     auto probe = OpenProbe();
     PadxRecord record{};
     record.code = 2;
-    ASSERT_EQ(probe->PadxTest(&record, 0x09, nullptr, nullptr), 0);
+    ASSERT_EQ(probe->PadxTest(&record, PADX_CODE_PADI, nullptr, nullptr), 0);
     EXPECT_EQ(probe->CheckDeInit(), 1);
   }
   std::sort(offerNames.begin(), offerNames.end());
@@ -149,21 +149,21 @@ TEST_F(RealPeer, UnknownServiceIsRefusedAndAnEndedSessionSendsPadt) {
 
   PadxRecord refused{};
   ASSERT_TRUE(Discover(*probe, refused, nullptr, 0));
-  ASSERT_EQ(probe->PadxTest(&refused, 0x19, "nosuch", nullptr), 0);
-  EXPECT_EQ(refused.code, 0x65u);
+  ASSERT_EQ(probe->PadxTest(&refused, PADX_CODE_PADR, "nosuch", nullptr), 0);
+  EXPECT_EQ(refused.code, static_cast<std::uint32_t>(PADX_CODE_PADS));
   EXPECT_EQ(refused.sessionId, 0);
-  EXPECT_EQ(refused.error.type, 0x0201);
+  EXPECT_EQ(refused.error.type, PADX_TAG_SERVICE_NAME_ERROR);
 
   // On the host a session's pppd ends at once, and the server ends the session with a PADT.
   PadxRecord session{};
   ASSERT_TRUE(Discover(*probe, session, "internet", 0));
-  ASSERT_EQ(probe->PadxTest(&session, 0x19, "internet", nullptr), 0);
+  ASSERT_EQ(probe->PadxTest(&session, PADX_CODE_PADR, "internet", nullptr), 0);
   ASSERT_NE(session.sessionId, 0);
   PadxRecord later{};
   later.code = 1;
-  probe->PadxTest(&later, 0x09, "internet", nullptr);  // a wait long enough for the PADT
+  probe->PadxTest(&later, PADX_CODE_PADI, "internet", nullptr);  // a wait long enough for the PADT
   std::lock_guard lock(offersMutex);
-  EXPECT_NE(std::find(codesSeen.begin(), codesSeen.end(), 0xA7u), codesSeen.end());
+  EXPECT_NE(std::find(codesSeen.begin(), codesSeen.end(), static_cast<std::uint32_t>(PADX_CODE_PADT)), codesSeen.end());
 }
 
 TEST_F(RealPeer, DiscoverWithoutAnyConcentratorSaysSo) {
@@ -181,7 +181,7 @@ int LogIn(probe::ProbeLibrary& probe, PadxRecord& record, const char* user, cons
   record = PadxRecord{};
   if (!Discover(probe, record, "internet", 1)) return -2;
   record.code = 1;
-  if (probe.PadxTest(&record, 0x19, "internet", nullptr) != 0 || record.sessionId == 0) return -2;
+  if (probe.PadxTest(&record, PADX_CODE_PADR, "internet", nullptr) != 0 || record.sessionId == 0) return -2;
   ConfigureLogin(probe, Record, user, password, !chap, chap);
   return probe.PppRunTest(&record);
 }
@@ -201,20 +201,23 @@ TEST_F(RealPeer, PapLoginGetsAddressAndDnsRejectsVjAndIpv6cpAndAnswersEchoes) {
   auto in = near.enter();
   auto probe = OpenProbe();
   PadxRecord record;
-  ASSERT_EQ(LogIn(*probe, record, "alice", "secret", false), 0);
+  ASSERT_EQ(LogIn(*probe, record, "alice", "secret", false), PPP_RESULT_OK);
   const auto all = Events();
-  for (const Seen& expected : {Seen{3, 1, 0, Ip("10.64.0.2")}, Seen{3, 2, 0, Ip("10.64.0.1")},
-                               Seen{3, 3, 0, Ip("10.64.0.53")}, Seen{3, 4, 0, Ip("10.64.0.53")},
-                               Seen{1, 3, 0xC023, ""}, Seen{2, 0, 0, ""}})
+  for (const Seen& expected : {Seen{PPP_EVENT_ADDRESS, PPP_ADDRESS_LOCAL, 0, Ip("10.64.0.2")},
+                               Seen{PPP_EVENT_ADDRESS, PPP_ADDRESS_PEER, 0, Ip("10.64.0.1")},
+                               Seen{PPP_EVENT_ADDRESS, PPP_ADDRESS_PRIMARY_DNS, 0, Ip("10.64.0.53")},
+                               Seen{PPP_EVENT_ADDRESS, PPP_ADDRESS_SECONDARY_DNS, 0, Ip("10.64.0.53")},
+                               Seen{PPP_EVENT_LCP_OPTION, PPP_LCP_OPTION_AUTHENTICATION, PPP_PROTOCOL_PAP, ""},
+                               Seen{PPP_EVENT_NEGOTIATION_STATUS, PPP_STATUS_RUN_SUCCEEDED, 0, ""}})
     EXPECT_NE(std::find(all.begin(), all.end(), expected), all.end()) << expected.event << "/" << expected.detail;
-  EXPECT_TRUE(HasEvent(6, 5));
+  EXPECT_TRUE(HasEvent(PPP_EVENT_PHASE, PPP_PHASE_PAP_SUCCESS));
 
   isp.waitConsole("rcvd \\[IPCP ConfRej id=0x[0-9a-f]+ <compress VJ");
   isp.waitConsole("rcvd \\[LCP ProtRej id=0x[0-9a-f]+ 80 57");
   // The link stays up: pppd's echo requests are answered.
   isp.waitConsole("rcvd \\[LCP EchoRep id=0x[0-9a-f]+");
   EXPECT_EQ(probe->PppDeinit(), 0);
-  EXPECT_EQ(probe->PadxTest(&record, 0xA7, nullptr, nullptr), 0);
+  EXPECT_EQ(probe->PadxTest(&record, PADX_CODE_PADT, nullptr, nullptr), 0);
   isp.waitConsole("(PADT|Connection terminated|Modem hangup)");
 }
 
@@ -224,9 +227,9 @@ TEST_F(RealPeer, WrongPapPasswordFailsWithThePeersMessage) {
   auto in = near.enter();
   auto probe = OpenProbe();
   PadxRecord record;
-  EXPECT_EQ(LogIn(*probe, record, "alice", "wrong", false), -1);
-  EXPECT_TRUE(HasEvent(6, 6));
-  EXPECT_TRUE(HasEvent(2, 5));
+  EXPECT_EQ(LogIn(*probe, record, "alice", "wrong", false), PPP_RESULT_FAILED);
+  EXPECT_TRUE(HasEvent(PPP_EVENT_PHASE, PPP_PHASE_PAP_FAILURE));
+  EXPECT_TRUE(HasEvent(PPP_EVENT_NEGOTIATION_STATUS, PPP_STATUS_FINAL));
 }
 
 TEST_F(RealPeer, ChapLoginGoodAndBad) {
@@ -235,17 +238,18 @@ TEST_F(RealPeer, ChapLoginGoodAndBad) {
   auto in = near.enter();
   auto probe = OpenProbe();
   PadxRecord record;
-  EXPECT_EQ(LogIn(*probe, record, "bob", "chapsecret", true), 0);
-  EXPECT_TRUE(HasEvent(6, 8));
+  EXPECT_EQ(LogIn(*probe, record, "bob", "chapsecret", true), PPP_RESULT_OK);
+  EXPECT_TRUE(HasEvent(PPP_EVENT_PHASE, PPP_PHASE_CHAP_SUCCESS));
   const auto all = Events();
-  EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const Seen& e) { return e.event == 7 && !e.text.empty(); }));
+  EXPECT_TRUE(std::any_of(all.begin(), all.end(),
+                          [](const Seen& e) { return e.event == PPP_EVENT_SERVER_TEXT && !e.text.empty(); }));
   probe->PppDeinit();
-  probe->PadxTest(&record, 0xA7, nullptr, nullptr);
+  probe->PadxTest(&record, PADX_CODE_PADT, nullptr, nullptr);
 
   ClearEvents();
-  EXPECT_EQ(LogIn(*probe, record, "bob", "wrong", true), -1);
-  EXPECT_TRUE(HasEvent(6, 9));
-  EXPECT_TRUE(HasEvent(2, 5));
+  EXPECT_EQ(LogIn(*probe, record, "bob", "wrong", true), PPP_RESULT_FAILED);
+  EXPECT_TRUE(HasEvent(PPP_EVENT_PHASE, PPP_PHASE_CHAP_FAILURE));
+  EXPECT_TRUE(HasEvent(PPP_EVENT_NEGOTIATION_STATUS, PPP_STATUS_FINAL));
 }
 
 TEST_F(RealPeer, LoginCommandPrintsTheNegotiatedValues) {

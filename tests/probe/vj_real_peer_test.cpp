@@ -21,7 +21,6 @@ namespace ratimo::test {
 namespace {
 
 namespace fs = std::filesystem;
-namespace status = probe::http::status;
 
 using CompressedPeer = rig::RigTest;
 
@@ -55,7 +54,10 @@ TEST_F(CompressedPeer, DownloadTravelsWithCompressedHeadersAndArrivesWhole) {
   probe::IpStack stack;
   SessionSender sender(library.Engine());
   library.Engine().SetIpInput([&stack](std::span<const std::uint8_t> datagram) { stack.Input(datagram); });
-  ASSERT_EQ(stack.Init({Reported(1), 0xFFFFFFFF, Reported(2), Reported(3), Reported(4)}, sender), 1);
+  ASSERT_EQ(stack.Init({Reported(PPP_ADDRESS_LOCAL), 0xFFFFFFFF, Reported(PPP_ADDRESS_PEER),
+                        Reported(PPP_ADDRESS_PRIMARY_DNS), Reported(PPP_ADDRESS_SECONDARY_DNS)},
+                       sender),
+            1);
   std::optional<std::uint32_t> address;
   for (int attempt = 0; attempt < 3 && !address; ++attempt) address = probe::DnsLookup(stack, "www.test");
   ASSERT_TRUE(address);
@@ -64,7 +66,7 @@ TEST_F(CompressedPeer, DownloadTravelsWithCompressedHeadersAndArrivesWhole) {
     probe::http::HttpClient client(stack);
     FinalStatus done;
     ASSERT_EQ(client.Download("http://www.test/archive.bin", "LineProbe3", download, done.Callback()), 0);
-    EXPECT_EQ(done.Wait(), status::kDone);
+    EXPECT_EQ(done.Wait(), HTTP_STATUS_FINISHED);
   }
   const std::string got = Read(download / "archive.bin");
   EXPECT_EQ(got.size(), 400u * 1024);
@@ -79,7 +81,7 @@ TEST_F(CompressedPeer, DownloadTravelsWithCompressedHeadersAndArrivesWhole) {
   stack.Deinit();
   library.Engine().SetIpInput(nullptr);
   EXPECT_EQ(library.PppDeinit(), 0);
-  EXPECT_EQ(library.PadxTest(&record, 0xA7, nullptr, nullptr), 0);
+  EXPECT_EQ(library.PadxTest(&record, PADX_CODE_PADT, nullptr, nullptr), 0);
   library.CheckDeInit();
 }
 

@@ -20,7 +20,6 @@ namespace ratimo::test {
 namespace {
 
 namespace fs = std::filesystem;
-namespace status = probe::http::status;
 
 using PppPeer = rig::RigTest;
 
@@ -49,7 +48,10 @@ TEST_F(PppPeer, ResolveDownloadAndPostOverTheProbesOwnSession) {
   probe::IpStack stack;
   SessionSender sender(library.Engine());
   library.Engine().SetIpInput([&stack](std::span<const std::uint8_t> datagram) { stack.Input(datagram); });
-  ASSERT_EQ(stack.Init({Reported(1), 0xFFFFFFFF, Reported(2), Reported(3), Reported(4)}, sender), 1);
+  ASSERT_EQ(stack.Init({Reported(PPP_ADDRESS_LOCAL), 0xFFFFFFFF, Reported(PPP_ADDRESS_PEER),
+                        Reported(PPP_ADDRESS_PRIMARY_DNS), Reported(PPP_ADDRESS_SECONDARY_DNS)},
+                       sender),
+            1);
 
   // The first datagrams can be lost while the guest's ppp0 comes up: ask again like a client.
   std::optional<std::uint32_t> address;
@@ -60,14 +62,14 @@ TEST_F(PppPeer, ResolveDownloadAndPostOverTheProbesOwnSession) {
     probe::http::HttpClient client(stack);
     FinalStatus page;
     ASSERT_EQ(client.Download("http://www.test/index.htm", "LineProbe3", download, page.Callback()), 0);
-    EXPECT_EQ(page.Wait(), status::kDone);
+    EXPECT_EQ(page.Wait(), HTTP_STATUS_FINISHED);
     for (const char* file : {"index.htm", "a.gif", "b.gif"}) EXPECT_EQ(Read(download / file), Read(docroot / file)) << file;
 
     FinalStatus post;
     ASSERT_EQ(client.Post("http://www.test/upload/report.htm", "code=K0000", "<report/>", "LineProbe3", download,
                           post.Callback()),
               0);
-    EXPECT_EQ(post.Wait(), status::kDone);
+    EXPECT_EQ(post.Wait(), HTTP_STATUS_FINISHED);
     EXPECT_EQ(Read(download / "report.htm"), "angekommen");
   }
   const auto posts = isp.posts();
@@ -77,7 +79,7 @@ TEST_F(PppPeer, ResolveDownloadAndPostOverTheProbesOwnSession) {
   stack.Deinit();
   library.Engine().SetIpInput(nullptr);
   EXPECT_EQ(library.PppDeinit(), 0);
-  EXPECT_EQ(library.PadxTest(&record, 0xA7, nullptr, nullptr), 0);
+  EXPECT_EQ(library.PadxTest(&record, PADX_CODE_PADT, nullptr, nullptr), 0);
   library.CheckDeInit();
 }
 

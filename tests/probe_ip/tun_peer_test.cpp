@@ -24,7 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using http::HttpClient;
-namespace status = http::status;
 
 constexpr char kAgent[] = "LineProbe3 test";
 constexpr std::chrono::milliseconds kTestIdleLimit{1500};
@@ -38,7 +37,9 @@ std::string Read(const fs::path& file) {
   return text.str();
 }
 
-bool IsFinal(int value) { return (value & 0xFFFF) != status::kConnected && (value & 0xFFFF) != status::kProgress; }
+bool IsFinal(int value) {
+  return (value & 0xFFFF) != HTTP_STATUS_CONNECTED && (value & 0xFFFF) != HTTP_STATUS_PROGRESS;
+}
 
 // Every status a transfer reported, and a wait for its final one.
 class Statuses {
@@ -147,34 +148,34 @@ TEST_F(TunPeer, ResolvesThroughDnsmasq) {
   EXPECT_EQ(Lookup("v6only.test"), 0u) << "an answer without an A record";
   EXPECT_EQ(Lookup(std::string(64, 'a') + ".test"), 0u) << "a 64-character label";
   EXPECT_EQ(client_->Download(("http://" + std::string(64, 'a') + ".test/").c_str(), kAgent, download_, nullptr),
-            http::start::kNotResolved);
+            HTTP_RESULT_NOT_RESOLVED);
 }
 
 TEST_F(TunPeer, PageWithPicturesOverOneConnection) {
   Statuses statuses;
   ASSERT_EQ(client_->Download("http://www.test/index.htm", kAgent, download_, statuses.Callback()), 0);
-  EXPECT_EQ(statuses.Final(), status::kDone);
+  EXPECT_EQ(statuses.Final(), HTTP_STATUS_FINISHED);
   for (const char* file : {"index.htm", "a.gif", "b.gif", "bg.gif"})
     EXPECT_EQ(Read(download_ / file), Read(docroot_ / file)) << file;
   EXPECT_EQ(link_->Syns(), 1u) << "one persistent connection";
   EXPECT_EQ(link_->Requests(), 4u) << "the page and three pictures, the one named twice once";
   const auto all = statuses.All();
-  EXPECT_EQ(all.front(), status::kConnected);
-  EXPECT_EQ(std::count(all.begin(), all.end(), 100 << 16 | status::kProgress), 4);
+  EXPECT_EQ(all.front(), HTTP_STATUS_CONNECTED);
+  EXPECT_EQ(std::count(all.begin(), all.end(), 100 << 16 | HTTP_STATUS_PROGRESS), 4);
   EXPECT_EQ(std::count_if(all.begin(), all.end(), IsFinal), 1);
 }
 
 TEST_F(TunPeer, HostOnlyUrlFetchesIndex) {
   Statuses statuses;
   ASSERT_EQ(client_->Download("www.test", kAgent, download_, statuses.Callback()), 0);
-  EXPECT_EQ(statuses.Final(), status::kDone);
+  EXPECT_EQ(statuses.Final(), HTTP_STATUS_FINISHED);
   EXPECT_EQ(Read(download_ / "index.htm"), Read(docroot_ / "index.htm"));
 }
 
 TEST_F(TunPeer, NotFoundIsStoredAsErrorPage) {
   Statuses statuses;
   ASSERT_EQ(client_->Download("http://10.77.0.1/missing.htm", kAgent, download_, statuses.Callback()), 0);
-  EXPECT_EQ(statuses.Final(), status::kFailed);
+  EXPECT_EQ(statuses.Final(), HTTP_STATUS_FAILED);
   EXPECT_NE(Read(download_ / "error.htm").find("404"), std::string::npos);
   EXPECT_FALSE(fs::exists(download_ / "missing.htm"));
 }
@@ -186,10 +187,10 @@ TEST_F(TunPeer, LargeFileArrivesByteForByte) {
   std::ofstream(docroot_ / "big.bin", std::ios::binary) << big;
   Statuses statuses;
   ASSERT_EQ(client_->Download("http://www.test/big.bin", kAgent, download_, statuses.Callback()), 0);
-  ASSERT_EQ(statuses.Final(), status::kDone);
+  ASSERT_EQ(statuses.Final(), HTTP_STATUS_FINISHED);
   EXPECT_TRUE(Read(download_ / "big.bin") == big);
   const auto all = statuses.All();
-  EXPECT_EQ(all[all.size() - 2], 100 << 16 | status::kProgress);
+  EXPECT_EQ(all[all.size() - 2], 100 << 16 | HTTP_STATUS_PROGRESS);
 }
 
 TEST_F(TunPeer, PostIsStoredByteForByte) {
@@ -198,27 +199,28 @@ TEST_F(TunPeer, PostIsStoredByteForByte) {
   ASSERT_EQ(client_->Post("http://www.test/upload/report.htm", "code=K1234", xml.c_str(), kAgent, download_,
                           statuses.Callback()),
             0);
-  EXPECT_EQ(statuses.Final(), status::kDone);
+  EXPECT_EQ(statuses.Final(), HTTP_STATUS_FINISHED);
   const auto posts = rig().posts("web");
   ASSERT_EQ(posts.size(), 1u);
   EXPECT_EQ(posts[0].target, "/upload/report.htm");
   EXPECT_EQ(posts[0].body, "code=K1234\r\n" + xml);
   EXPECT_EQ(Read(download_ / "report.htm"), "<html>danke</html>") << "the answer, chunked or not";
 
-  EXPECT_EQ(client_->Post("http://www.test/upload/", nullptr, nullptr, kAgent, download_, nullptr), http::start::kBadUrl);
+  EXPECT_EQ(client_->Post("http://www.test/upload/", nullptr, nullptr, kAgent, download_, nullptr),
+            HTTP_RESULT_BAD_URL);
 }
 
 TEST_F(TunPeer, TrickleLongerThanTheIdleLimitCompletes) {
   Statuses statuses;
   ASSERT_EQ(client_->Download("http://10.77.0.1:8080/trickle.bin", kAgent, download_, statuses.Callback()), 0);
-  EXPECT_EQ(statuses.Final(), status::kDone) << "idleness counts from the last byte, not the connection's start";
+  EXPECT_EQ(statuses.Final(), HTTP_STATUS_FINISHED) << "idleness counts from the last byte, not the connection's start";
   EXPECT_EQ(Read(download_ / "trickle.bin"), test::ScriptedServer::Body("/trickle.bin"));
 }
 
 TEST_F(TunPeer, StalledServerTimesOut) {
   Statuses statuses;
   ASSERT_EQ(client_->Download("http://10.77.0.1:8080/stall.bin", kAgent, download_, statuses.Callback()), 0);
-  EXPECT_EQ(statuses.Final(), status::kTimedOut);
+  EXPECT_EQ(statuses.Final(), HTTP_STATUS_TIMED_OUT);
   EXPECT_EQ(Read(download_ / "stall.bin"), std::string(100, 's'));
 }
 
@@ -228,22 +230,22 @@ TEST_F(TunPeer, AbortEndsAStalledTransfer) {
   ASSERT_EQ(client_->Download("http://10.77.0.1:8080/stall.bin", kAgent, download_,
                               [&](int value) {
                                 callback(value);
-                                if ((value & 0xFFFF) == status::kProgress) client_->Abort();
+                                if ((value & 0xFFFF) == HTTP_STATUS_PROGRESS) client_->Abort();
                               }),
             0);
-  EXPECT_EQ(statuses.Final(), status::kAborted);
+  EXPECT_EQ(statuses.Final(), HTTP_STATUS_ABORTED);
 }
 
 TEST_F(TunPeer, ChunkedAndUnknownLengthPagesEndTheirConnection) {
   Statuses statuses;
   ASSERT_EQ(client_->Download("http://10.77.0.1:8080/chunked.htm", kAgent, download_, statuses.Callback()), 0);
-  EXPECT_EQ(statuses.Final(), status::kDone);
+  EXPECT_EQ(statuses.Final(), HTTP_STATUS_FINISHED);
   EXPECT_EQ(Read(download_ / "chunked.htm"), test::ScriptedServer::Body("/chunked.htm"));
   EXPECT_EQ(Read(download_ / "a.gif"), test::ScriptedServer::Body("/a.gif"));
 
   Statuses second;
   ASSERT_EQ(client_->Download("http://10.77.0.1:8080/nolength.htm", kAgent, download_, second.Callback()), 0);
-  EXPECT_EQ(second.Final(), status::kDone);
+  EXPECT_EQ(second.Final(), HTTP_STATUS_FINISHED);
   EXPECT_EQ(Read(download_ / "nolength.htm"), test::ScriptedServer::Body("/nolength.htm"));
   EXPECT_EQ(Read(download_ / "b.gif"), test::ScriptedServer::Body("/b.gif"));
   EXPECT_EQ(server_->Connections(), 4u) << "each page's link on a new connection";
@@ -252,14 +254,14 @@ TEST_F(TunPeer, ChunkedAndUnknownLengthPagesEndTheirConnection) {
 TEST_F(TunPeer, LinkLoopsEnd) {
   Statuses statuses;
   ASSERT_EQ(client_->Download("http://10.77.0.1:8080/loop1.htm", kAgent, download_, statuses.Callback()), 0);
-  EXPECT_EQ(statuses.Final(), status::kDone);
+  EXPECT_EQ(statuses.Final(), HTTP_STATUS_FINISHED);
   EXPECT_EQ(server_->Targets(), (std::vector<std::string>{"/loop1.htm", "/loop2.htm"}));
 }
 
 TEST_F(TunPeer, HostileLinkNamesStayInTheDownloadFolder) {
   Statuses statuses;
   ASSERT_EQ(client_->Download("http://10.77.0.1:8080/names.htm", kAgent, download_, statuses.Callback()), 0);
-  EXPECT_EQ(statuses.Final(), status::kDone);
+  EXPECT_EQ(statuses.Final(), HTTP_STATUS_FINISHED);
   auto targets = server_->Targets();
   std::sort(targets.begin(), targets.end());
   EXPECT_EQ(targets, (std::vector<std::string>{"/abs.gif", "/names.htm", "/sub/x.gif"}));
@@ -275,7 +277,7 @@ TEST_F(TunPeer, HostileLinkNamesStayInTheDownloadFolder) {
 TEST_F(TunPeer, RefusedConnectionFails) {
   Statuses statuses;
   ASSERT_EQ(client_->Download("http://10.77.0.1:81/x.htm", kAgent, download_, statuses.Callback()), 0);
-  EXPECT_EQ(statuses.Final(), status::kFailed);
+  EXPECT_EQ(statuses.Final(), HTTP_STATUS_FAILED);
   EXPECT_EQ(statuses.All().size(), 1u) << "no connection, so no status 1";
 }
 
@@ -285,10 +287,10 @@ TEST_F(TunPeer, DeinitEndsARunningTransferOnce) {
   ASSERT_TRUE(statuses.WaitFor(2)) << "the stalled transfer never reported its connection: "
                                    << ::testing::PrintToString(statuses.All());
   stack_.Deinit();
-  EXPECT_EQ(statuses.Final(), status::kFailed);
+  EXPECT_EQ(statuses.Final(), HTTP_STATUS_FAILED);
   const auto all = statuses.All();
   EXPECT_EQ(std::count_if(all.begin(), all.end(), IsFinal), 1);
-  EXPECT_EQ(client_->Download("http://10.77.0.1/index.htm", kAgent, download_, nullptr), http::start::kNotStarted);
+  EXPECT_EQ(client_->Download("http://10.77.0.1/index.htm", kAgent, download_, nullptr), HTTP_RESULT_NOT_STARTED);
 }
 
 }  // namespace
