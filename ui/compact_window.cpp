@@ -19,27 +19,12 @@ const QRect kTxLabel(10, 62, 70, 20), kTxDigits(114, 62, 44, 20), kTxUnit(162, 6
 
 }  // namespace
 
-CompactWindow::CompactWindow(const RateHistory& history, Actions actions)
+CompactWindow::CompactWindow(const RateHistory& history, DisplayActions actions)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), history_(history), actions_(std::move(actions)),
-      test_(this), mode_(this) {
+      buttons_(this, actions_, Glyph::ToBar, QStringLiteral("Symbolleiste einschalten")) {
   setWindowTitle(QStringLiteral("Orvel Ratimo"));
   setAttribute(Qt::WA_OpaquePaintEvent);
-  for (auto* button : {&test_, &mode_}) {
-    button->setAutoRaise(true);
-    button->setIconSize({18, 18});
-    button->setFixedSize(26, 26);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #3a4c60; border-radius: 4px; }"
-                                         "QToolButton:hover { background: #2c3e52; }"
-                                         "QToolButton:disabled { border-color: #26333f; }"));
-  }
-  test_.setIcon(GlyphIcon(Glyph::Test, 18));
-  test_.setToolTip(QStringLiteral("Verbindungstest durchführen"));
-  mode_.setIcon(GlyphIcon(Glyph::ToBar, 18));
-  mode_.setToolTip(QStringLiteral("Symbolleiste einschalten"));
-  test_.move(kWidth - 34, 30);
-  mode_.move(kWidth - 34, 58);
-  connect(&test_, &QToolButton::clicked, this, [this] { actions_.test(); });
-  connect(&mode_, &QToolButton::clicked, this, [this] { actions_.switchMode(); });
+  buttons_.Place({kWidth - 34, 30}, {kWidth - 34, 58});
   Resize();
 }
 
@@ -52,7 +37,7 @@ void CompactWindow::Resize() {
 
 void CompactWindow::Show(const DisplayValues& values) {
   values_ = values;
-  test_.setEnabled(values.testEnabled);
+  buttons_.SetTestEnabled(values.testEnabled);
   setWindowTitle(QString::fromStdString(TooltipText(values.rxBytes, values.txBytes)));
   update();
 }
@@ -69,12 +54,7 @@ void CompactWindow::SetGraph(bool shown) {
   update();
 }
 
-void CompactWindow::ShowTestResult(bool passed) {
-  test_.setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #3a4c60; border-radius: 4px; background: %1; }")
-                          .arg(passed ? QStringLiteral("#2f7d4a") : QStringLiteral("#9b2f2f")));
-  test_.setToolTip(passed ? QStringLiteral("Verbindungstest: der DSL-Anschluss antwortet")
-                          : QStringLiteral("Verbindungstest: keine Antwort vom DSL-Anschluss"));
-}
+void CompactWindow::ShowTestResult(bool passed) { buttons_.ShowTestResult(passed); }
 
 QRect CompactWindow::GaugeRect() const { return {10, 10, kWidth - 20, 12}; }
 

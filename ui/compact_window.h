@@ -2,24 +2,17 @@
 // rate in small digits, the test and mode buttons, optionally the last minutes as a graph.
 // Dragging anywhere moves it.
 #pragma once
-#include <QToolButton>
 #include <QWidget>
-#include <functional>
 
 #include "ui/core/display_values.h"
 #include "ui/core/rate_history.h"
-
-class QMenu;
+#include "ui/display_buttons.h"
 
 namespace ratimo::ui {
 
 class CompactWindow final : public QWidget {
  public:
-  struct Actions {
-    std::function<void()> test, switchMode;
-    std::function<void(QPoint)> menu;
-  };
-  CompactWindow(const RateHistory& history, Actions actions);
+  CompactWindow(const RateHistory& history, DisplayActions actions);
 
   void Show(const DisplayValues& values);
   void SetOnTop(bool onTop);
@@ -38,11 +31,11 @@ class CompactWindow final : public QWidget {
   void Resize();
 
   const RateHistory& history_;
-  Actions actions_;
+  DisplayActions actions_;
   DisplayValues values_;
   bool graph_ = false;
   QPoint dragOffset_;
-  QToolButton test_, mode_;
+  DisplayButtons buttons_;
 };
 
 }  // namespace ratimo::ui

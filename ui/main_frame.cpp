@@ -138,7 +138,7 @@ void MainFrame::ShowDisplay(Display display) {
   DestroyDisplays();
   if (display == Display::Compact) {
     compact_ = std::make_unique<CompactWindow>(
-        frame_.history(), CompactWindow::Actions{[this] { frame_.RunConnectionTest(); },
+        frame_.history(), DisplayActions{[this] { frame_.RunConnectionTest(); },
                                                  [this] { frame_.ToggleDisplayKind(); },
                                                  [this](QPoint at) { ShowCompactMenu(at); }});
     compact_->SetOnTop(profile_.displayFlags & kCompactOnTop);
@@ -156,7 +156,7 @@ void MainFrame::ShowDisplay(Display display) {
     compact_->show();
   } else if (display == Display::Bar) {
     bar_ = std::make_unique<RateBar>(store_, loop_, clock_,
-                                     RateBar::Actions{[this] { frame_.RunConnectionTest(); },
+                                     DisplayActions{[this] { frame_.RunConnectionTest(); },
                                                       [this] { frame_.ToggleDisplayKind(); },
                                                       [this](QPoint at) { ShowBarMenu(at); }});
     bar_->Show(frame_.shown());

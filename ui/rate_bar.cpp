@@ -22,7 +22,7 @@ QRect ToQt(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); 
 
 }  // namespace
 
-RateBar::RateBar(ProfileStore& store, IEventLoop& loop, const IClock& clock, Actions actions)
+RateBar::RateBar(ProfileStore& store, IEventLoop& loop, const IClock& clock, DisplayActions actions)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       store_(store),
       actions_(std::move(actions)),
@@ -36,23 +36,9 @@ RateBar::RateBar(ProfileStore& store, IEventLoop& loop, const IClock& clock, Act
           [this](const Rect& r) { setGeometry(ToQt(r)); },
           {QGuiApplication::styleHints()->startDragDistance(), QGuiApplication::styleHints()->startDragDistance()}),
       shownEdge_(state_.edge),
-      test_(this),
-      mode_(this) {
+      buttons_(this, actions_, Glyph::ToCompact, QStringLiteral("Kompaktmodus einschalten")) {
   setWindowTitle(QStringLiteral("Orvel Ratimo"));
   setAttribute(Qt::WA_OpaquePaintEvent);
-  for (auto* button : {&test_, &mode_}) {
-    button->setAutoRaise(true);
-    button->setIconSize({18, 18});
-    button->setFixedSize(26, 26);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #3a4c60; border-radius: 4px; }"
-                                         "QToolButton:hover { background: #2c3e52; }"));
-  }
-  test_.setIcon(GlyphIcon(Glyph::Test, 18));
-  test_.setToolTip(QStringLiteral("Verbindungstest durchführen"));
-  mode_.setIcon(GlyphIcon(Glyph::ToCompact, 18));
-  mode_.setToolTip(QStringLiteral("Kompaktmodus einschalten"));
-  connect(&test_, &QToolButton::clicked, this, [this] { actions_.test(); });
-  connect(&mode_, &QToolButton::clicked, this, [this] { actions_.switchMode(); });
   winId();  // the native window exists before the strut and the claim are set on it
   ApplyState();
 }
@@ -113,21 +99,17 @@ void RateBar::ToggleAutoHide() {
 void RateBar::Show(const DisplayValues& values) {
   const bool maximaChanged = values.maxRx != values_.maxRx || values.maxTx != values_.maxTx;
   values_ = values;
-  test_.setEnabled(values.testEnabled);
+  buttons_.SetTestEnabled(values.testEnabled);
   setWindowTitle(QString::fromStdString(TooltipText(values.rxBytes, values.txBytes)));
   if (maximaChanged) resizeEvent(nullptr);
   update();
 }
 
-void RateBar::ShowTestResult(bool passed) {
-  test_.setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #3a4c60; border-radius: 4px; background: %1; }")
-                          .arg(passed ? QStringLiteral("#2f7d4a") : QStringLiteral("#9b2f2f")));
-}
+void RateBar::ShowTestResult(bool passed) { buttons_.ShowTestResult(passed); }
 
 void RateBar::resizeEvent(QResizeEvent*) {
   layout_ = LayoutBar(shownEdge_, {width(), height()}, values_.maxRx, values_.maxTx);
-  mode_.move(ToQt(layout_[kModeButton]).topLeft());
-  test_.move(ToQt(layout_[kTestButton]).topLeft());
+  buttons_.Place(ToQt(layout_[kTestButton]).topLeft(), ToQt(layout_[kModeButton]).topLeft());
 }
 
 void RateBar::paintEvent(QPaintEvent*) {

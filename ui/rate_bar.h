@@ -2,25 +2,20 @@
 // of it, can hide itself at the edge leaving two pixels, and is dragged to another edge by any
 // point. Its state lives in the user's "BarState" record.
 #pragma once
-#include <QToolButton>
 #include <QWidget>
-#include <functional>
 
 #include "platform/clock.h"
 #include "ui/core/bar_motion.h"
 #include "ui/core/bar_state.h"
 #include "ui/core/display_values.h"
 #include "ui/core/profile_store.h"
+#include "ui/display_buttons.h"
 
 namespace ratimo::ui {
 
 class RateBar final : public QWidget {
  public:
-  struct Actions {
-    std::function<void()> test, switchMode;
-    std::function<void(QPoint)> menu;
-  };
-  RateBar(ProfileStore& store, IEventLoop& loop, const IClock& clock, Actions actions);
+  RateBar(ProfileStore& store, IEventLoop& loop, const IClock& clock, DisplayActions actions);
   ~RateBar() override;
 
   void Show(const DisplayValues& values);
@@ -49,7 +44,7 @@ class RateBar final : public QWidget {
   void PlaceAt(std::int32_t edge);
 
   ProfileStore& store_;
-  Actions actions_;
+  DisplayActions actions_;
   BarState state_;
   BarMotion motion_;
   DisplayValues values_;
@@ -57,7 +52,7 @@ class RateBar final : public QWidget {
   std::int32_t shownEdge_;  // the edge the controls are laid out for (the proposal while dragging)
   std::int32_t claimedEdge_ = -1;
   bool dragging_ = false;
-  QToolButton test_, mode_;
+  DisplayButtons buttons_;
 };
 
 }  // namespace ratimo::ui

@@ -2,7 +2,17 @@
 # namespace of its own in LAN mode (nothing flows), registered as a service so it never leaves
 # by itself, on a private bus inside that namespace; and a sampler of CPU time (utime + stime
 # of all threads, from /proc/PID/stat) and RSS of running processes.
-# Needs the rig (tests/rig/lib/rig.sh sourced, rig_begin done) and RATIMO_ROOT set.
+# Needs root (namespaces).
+
+source "$(dirname "${BASH_SOURCE[0]}")/../../tests/rig/lib/rig.sh"
+
+# idle_begin: a rig run and a machine root of its own (RATIMO_ROOT), both gone at exit.
+idle_begin() {
+  rig_begin >/dev/null
+  RATIMO_ROOT=$(mktemp -d /tmp/ratimo-idle.XXXXXX)
+  export RATIMO_ROOT
+  trap 'rig_end; rm -rf "$RATIMO_ROOT"' EXIT
+}
 
 # idle_start_service BUILD_DIR: sets IDLE_SERVICE_PID and IDLE_BUS (the bus address).
 idle_start_service() {

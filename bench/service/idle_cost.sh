@@ -13,12 +13,8 @@ duration=${1:?usage: $0 DURATION_SECONDS [BUILD_DIR] [INTERVAL_SECONDS]}
 bin=$(realpath "${2:-$top/build/release}")
 interval=${3:-10}
 
-source "$top/tests/rig/lib/rig.sh"
 source "$top/bench/lib/idle.sh"
-rig_begin >/dev/null
-RATIMO_ROOT=$(mktemp -d /tmp/ratimo-idle.XXXXXX)
-export RATIMO_ROOT
-trap 'rig_end; rm -rf "$RATIMO_ROOT"' EXIT
+idle_begin
 
 idle_start_service "$bin"
 idle_sample "$duration" "$interval" "vrxsvc=$IDLE_SERVICE_PID"

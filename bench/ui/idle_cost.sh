@@ -16,12 +16,8 @@ interval=${3:-10}
 ratmon=$bin/ui/ratmon
 [[ -x $ratmon ]] || { echo "missing $ratmon (build ratmon in $bin)" >&2; exit 2; }
 
-source "$top/tests/rig/lib/rig.sh"
 source "$top/bench/lib/idle.sh"
-rig_begin >/dev/null
-RATIMO_ROOT=$(mktemp -d /tmp/ratimo-idle.XXXXXX)
-export RATIMO_ROOT
-trap 'rig_end; rm -rf "$RATIMO_ROOT"' EXIT
+idle_begin
 
 idle_start_service "$bin"
 display=$(rig_desktop desk)

@@ -76,19 +76,20 @@ rig::ProcessResult RatmonDesktopTest::Wmctrl(const std::vector<std::string>& arg
   return rig::runProcess(argv);
 }
 
+std::vector<std::string> RatmonDesktopTest::RatmonWindows() {
+  std::istringstream found(Xdo({"search", "--onlyvisible", "--classname", "ratmon"}).out);
+  std::vector<std::string> ids;
+  for (std::string id; found >> id;) ids.push_back(id);
+  return ids;
+}
+
 std::string RatmonDesktopTest::WaitForWindow(const std::string& titleRegex) {
   std::string window;
   WaitFor(
       [&] {
-        auto found = Xdo({"search", "--onlyvisible", "--classname", "ratmon"});
-        std::istringstream ids(found.out);
-        for (std::string id; ids >> id;) {
-          if (std::regex_search(Title(id), std::regex(titleRegex))) {
-            window = id;
-            return true;
-          }
-        }
-        return false;
+        for (const auto& id : RatmonWindows())
+          if (std::regex_search(Title(id), std::regex(titleRegex))) window = id;
+        return !window.empty();
       },
       "a ratmon window /" + titleRegex + "/");
   return window;

@@ -39,6 +39,8 @@ class RatmonDesktopTest : public ServiceBusTest {
   // xdotool on the desktop.
   rig::ProcessResult Xdo(const std::vector<std::string>& args);
   rig::ProcessResult Wmctrl(const std::vector<std::string>& args);
+  // The visible windows of ratmon (displays, menus, tooltips, dialogs).
+  std::vector<std::string> RatmonWindows();
   // A visible window of ratmon whose title matches.
   std::string WaitForWindow(const std::string& titleRegex);
   std::string Title(const std::string& window);

@@ -43,9 +43,8 @@ TEST_F(Ratmon, CompactWindowShowsTheMeasuredRatesOnTopAndTheTrayTooltipToo) {
   std::string tip;
   WaitFor(
       [&] {
-        auto found = Xdo({"search", "--onlyvisible", "--classname", "ratmon"});
-        std::istringstream ids(found.out);
-        for (std::string id; ids >> id;) {
+        // A short wide window of its own: the tooltip.
+        for (const auto& id : RatmonWindows()) {
           const auto g = Geometry(id);
           if (id != compact && g.size() == 4 && g[3] < 40 && g[2] > 100) tip = id;
         }
@@ -56,11 +55,10 @@ TEST_F(Ratmon, CompactWindowShowsTheMeasuredRatesOnTopAndTheTrayTooltipToo) {
 
   // The graph of the last minutes, turned on from the window's menu.
   const auto place = Geometry(compact);
-  const auto windows = [&] { return Xdo({"search", "--onlyvisible", "--classname", "ratmon"}).out; };
-  const std::string before = windows();
+  const auto before = RatmonWindows();
   Xdo({"mousemove", "--window", compact, "40", "45"});
   Xdo({"click", "3"});
-  ASSERT_TRUE(WaitFor([&] { return windows() != before; }, "the compact window's menu"));
+  ASSERT_TRUE(WaitFor([&] { return RatmonWindows() != before; }, "the compact window's menu"));
   Xdo({"key", "v"});
   EXPECT_TRUE(WaitFor([&] { return Geometry(compact).size() == 4 && Geometry(compact)[3] > place[3]; },
                       "graph below the rates"));

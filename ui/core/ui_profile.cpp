@@ -29,27 +29,37 @@ std::string GetText(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   return std::string(begin, strnlen(begin, kAdapterBytes - 1));
 }
 
+// Where each field of the record lives.
+struct IntField {
+  std::size_t offset;
+  std::int32_t UiProfile::*member;
+};
+struct WordField {
+  std::size_t offset;
+  std::uint32_t UiProfile::*member;
+};
+struct TextField {
+  std::size_t offset;
+  std::string UiProfile::*member;
+};
+constexpr IntField kInts[] = {
+    {4, &UiProfile::startWithSystem}, {8, &UiProfile::optionsPage}, {16, &UiProfile::optimized},
+    {20, &UiProfile::maxRx},          {24, &UiProfile::maxTx},      {548, &UiProfile::logging},
+    {552, &UiProfile::autoUpdate},    {568, &UiProfile::tapiMonitor}, {572, &UiProfile::mode},
+    {576, &UiProfile::product},
+};
+constexpr WordField kWords[] = {{12, &UiProfile::displayFlags}, {28, &UiProfile::accessBits}, {288, &UiProfile::configCopy}};
+constexpr TextField kTexts[] = {{32, &UiProfile::lanAdapter}, {292, &UiProfile::satelliteAdapter}};
+
 }  // namespace
 
 std::vector<std::uint8_t> EncodeProfile(const UiProfile& p) {
   std::vector<std::uint8_t> bytes(kProfileSize, 0);
   PutU32(bytes, 0, kProfileSize);
-  PutU32(bytes, 4, p.startWithSystem);
-  PutU32(bytes, 8, p.optionsPage);
-  PutU32(bytes, 12, p.displayFlags);
-  PutU32(bytes, 16, p.optimized);
-  PutU32(bytes, 20, p.maxRx);
-  PutU32(bytes, 24, p.maxTx);
-  PutU32(bytes, 28, p.accessBits);
-  PutText(bytes, 32, p.lanAdapter);
-  PutU32(bytes, 288, p.configCopy);
-  PutText(bytes, 292, p.satelliteAdapter);
-  PutU32(bytes, 548, p.logging);
-  PutU32(bytes, 552, p.autoUpdate);
+  for (const auto& f : kInts) PutU32(bytes, f.offset, static_cast<std::uint32_t>(p.*f.member));
+  for (const auto& f : kWords) PutU32(bytes, f.offset, p.*f.member);
+  for (const auto& f : kTexts) PutText(bytes, f.offset, p.*f.member);
   std::copy(p.reserved556.begin(), p.reserved556.end(), bytes.begin() + 556);
-  PutU32(bytes, 568, p.tapiMonitor);
-  PutU32(bytes, 572, p.mode);
-  PutU32(bytes, 576, p.product);
   std::copy(p.reserved580.begin(), p.reserved580.end(), bytes.begin() + 580);
   return bytes;
 }
@@ -60,22 +70,10 @@ UiProfile DecodeProfile(const std::optional<std::vector<std::uint8_t>>& stored) 
     std::vector<std::uint8_t> bytes = EncodeProfile(p);
     const std::size_t length = std::min(stored->size(), kProfileSize);
     std::copy_n(stored->begin(), length, bytes.begin());
-    p.startWithSystem = GetU32(bytes, 4);
-    p.optionsPage = GetU32(bytes, 8);
-    p.displayFlags = GetU32(bytes, 12);
-    p.optimized = GetU32(bytes, 16);
-    p.maxRx = GetU32(bytes, 20);
-    p.maxTx = GetU32(bytes, 24);
-    p.accessBits = GetU32(bytes, 28);
-    p.lanAdapter = GetText(bytes, 32);
-    p.configCopy = GetU32(bytes, 288);
-    p.satelliteAdapter = GetText(bytes, 292);
-    p.logging = GetU32(bytes, 548);
-    p.autoUpdate = GetU32(bytes, 552);
+    for (const auto& f : kInts) p.*f.member = static_cast<std::int32_t>(GetU32(bytes, f.offset));
+    for (const auto& f : kWords) p.*f.member = GetU32(bytes, f.offset);
+    for (const auto& f : kTexts) p.*f.member = GetText(bytes, f.offset);
     std::copy_n(bytes.begin() + 556, 12, p.reserved556.begin());
-    p.tapiMonitor = GetU32(bytes, 568);
-    p.mode = GetU32(bytes, 572);
-    p.product = GetU32(bytes, 576);
     std::copy_n(bytes.begin() + 580, 4, p.reserved580.begin());
     if (length <= 562) p.autoUpdate = 1;
     if (length < 576) p.tapiMonitor = 1;
