@@ -190,6 +190,10 @@ enum {
 /* http_set_user_agent takes 1 to this many characters. */
 enum { HTTP_USER_AGENT_LIMIT = 255 };
 
+/* On the receive thread, for every discovery answer stored in the current record (the one of the
+ * running DSL2PADxTest or PPPRunTest), and for every PADT: a PADT for a session other than the
+ * current record's (an earlier PADR's, or another concentrator's) arrives in a copy of the record
+ * that names that session and its concentrator; the current record keeps its own session. */
 typedef void (*DiscoveryCallback)(PadxRecord* record);
 typedef void (*PppEventCallback)(int event, int detail, intptr_t value);
 typedef void (*HttpStatusCallback)(intptr_t context, int status);

@@ -201,11 +201,15 @@ void PppoeLink::Dispatch(std::span<const std::uint8_t> bytes) {
 
   const std::uint8_t code = frame->Code();
   if (code != pp::kPado && code != pp::kPads && code != pp::kPadt) return;
-  // Only the concentrator we asked may answer with a session or end it.
-  if (code != pp::kPado && !fromConcentrator) return;
-  if (code == pp::kPadt && (record.sessionId == 0 || frame->SessionId() != record.sessionId)) return;
   const auto tags = wire::ParseTags(frame->Payload());
   if (!tags) return;
+  const bool currentSession = fromConcentrator && record.sessionId != 0 && frame->SessionId() == record.sessionId;
+  if (code == pp::kPadt && !currentSession) {
+    EndedElsewhere(record, *frame, *tags);
+    return;
+  }
+  // Only the concentrator we asked may answer with a session.
+  if (code == pp::kPads && !fromConcentrator) return;
 
   record.code = code;
   if (code == pp::kPads && !HasErrorTag(*tags)) record.sessionId = frame->SessionId();
@@ -213,6 +217,22 @@ void PppoeLink::Dispatch(std::span<const std::uint8_t> bytes) {
   if (callback_) callback_(&record);
   if (code == pp::kPado) Answered(pado_);
   if (code == pp::kPads) Answered(pads_);
+}
+
+// A session other than the record's ended: one an earlier PADR opened, or another
+// concentrator's. Callers count their open sessions by the PADTs, so they hear of it through a
+// copy that names that session and its concentrator; the record keeps its own session.
+void PppoeLink::EndedElsewhere(const PadxRecord& record, const wire::PppoeFrame& frame,
+                               std::span<const wire::PppoeTag> tags) {
+  if (!callback_) return;
+  const bool sameConcentrator = frame.Source() == AcAddress(record);
+  PadxRecord ended = sameConcentrator ? record : PadxRecord{};
+  ended.code = frame.Code();
+  ended.sessionId = frame.SessionId();
+  const auto source = frame.Source();
+  std::copy(source.begin(), source.end(), ended.acAddress);
+  StoreTags(ended, frame, tags);
+  callback_(&ended);
 }
 
 void PppoeLink::Answered(ReplyWait& wait) {

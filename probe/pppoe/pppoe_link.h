@@ -64,6 +64,7 @@ class PppoeLink final : public ISessionSender {
   };
 
   void Dispatch(std::span<const std::uint8_t> frame);
+  void EndedElsewhere(const PadxRecord& record, const wire::PppoeFrame& frame, std::span<const wire::PppoeTag> tags);
   void Answered(ReplyWait& wait);
   int BuildAndSend(PadxRecord& record, std::uint8_t code, const char* serviceName, const char* hostUniq);
 

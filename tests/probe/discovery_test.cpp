@@ -1,7 +1,9 @@
 // PPPoE discovery through the library on an in-memory link with a virtual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "probe/wire/pppoe.h"
@@ -12,10 +14,33 @@ namespace pp = ratimo::probe::wire::pppoe;
 
 namespace {
 
-int callbacks = 0;
-void CountCallback(PadxRecord*) { ++callbacks; }
-
 std::string Text(const PadxTag& tag) { return std::string(reinterpret_cast<const char*>(tag.value), tag.length); }
+
+// What one discovery callback was given.
+struct Reported {
+  const PadxRecord* record;
+  std::uint32_t code;
+  std::uint16_t sessionId;
+  MacAddress concentrator;
+  std::string acName;
+  std::string error;
+};
+
+std::mutex reportedMutex;
+std::vector<Reported> reported;
+
+void Report(PadxRecord* record) {
+  MacAddress concentrator;
+  std::copy(std::begin(record->acAddress), std::end(record->acAddress), concentrator.begin());
+  std::lock_guard lock(reportedMutex);
+  reported.push_back(
+      {record, record->code, record->sessionId, concentrator, Text(record->acName), Text(record->error)});
+}
+
+std::vector<Reported> Reports() {
+  std::lock_guard lock(reportedMutex);
+  return reported;
+}
 
 Frame Pado(const char* acName, std::vector<Tag> extra = {}, const MacAddress& from = kAcMac) {
   std::vector<Tag> tags = {{pp::kAcName, TagValue(acName)}, {pp::kServiceName, TagValue("internet")}};
@@ -26,9 +51,12 @@ Frame Pado(const char* acName, std::vector<Tag> extra = {}, const MacAddress& fr
 class Discovery : public ::testing::Test, public ProbeOnFakeLink {
  protected:
   void SetUp() override {
-    callbacks = 0;
+    {
+      std::lock_guard lock(reportedMutex);
+      reported.clear();
+    }
     char description[80];
-    ASSERT_EQ(library->CheckInit(CountCallback, "fake0", description, sizeof description), 0);
+    ASSERT_EQ(library->CheckInit(Report, "fake0", description, sizeof description), 0);
     EXPECT_STREQ(description, "Fake Ethernet");
   }
   // The concentrator answers every PADI with `offers` and every PADR with `confirmation`.
@@ -57,7 +85,7 @@ TEST_F(Discovery, PadiWithoutTextsCarriesAnEmptyServiceAndTheMacAsHostUniq) {
   EXPECT_EQ(record.acCookie.length, 3);
   EXPECT_EQ(0, std::memcmp(record.acAddress, kAcMac.data(), 6));
   EXPECT_EQ(record.sessionId, 0);
-  EXPECT_EQ(callbacks, 1);
+  EXPECT_EQ(Reports().size(), 1u);
 }
 
 TEST_F(Discovery, PadrEchoesCookieAndRelayIdAfterHostUniqAndPadsGivesTheSession) {
@@ -89,7 +117,7 @@ TEST_F(Discovery, WaitsLongBelowTenRepliesAndShortFromTen) {
   EXPECT_EQ(result, 0);
   EXPECT_EQ(waited, 5000);
   EXPECT_EQ(record.code, pp::kPado);
-  EXPECT_EQ(callbacks, 2);
+  EXPECT_EQ(Reports().size(), 2u);
 
   record.code = 12;
   EXPECT_EQ(RunCall([&] { return library->PadxTest(&record, PADX_CODE_PADI, nullptr, nullptr); }).second, 1000);
@@ -139,7 +167,7 @@ TEST_F(Discovery, MalformedAndForeignFramesAreDropped) {
   Answer({overlongTag, lengthPastFrame, strangerPads});
   record.code = 0;
   EXPECT_EQ(RunCall([&] { return library->PadxTest(&record, PADX_CODE_PADI, nullptr, nullptr); }).second, 5000);
-  EXPECT_EQ(callbacks, 0);
+  EXPECT_TRUE(Reports().empty());
   EXPECT_EQ(record.code, 0u);
   EXPECT_EQ(record.acName.type, 0);
 }
@@ -166,19 +194,39 @@ TEST_F(Discovery, RefusingPadsLeavesNoSession) {
   }
 }
 
-TEST_F(Discovery, PadtCountsOnlyForTheCurrentSession) {
+TEST_F(Discovery, EveryPadtIsReportedAndOnlyTheCurrentSessionsEndsTheRecord) {
+  const MacAddress kOtherAc{0x02, 0x00, 0x00, 0x00, 0x00, 0xbb};
   Answer({Pado("AC-1")}, {DiscoveryFrame(pp::kPads, 0x42, {})});
   RunCall([&] { return library->PadxTest(&record, PADX_CODE_PADI, nullptr, nullptr); });
   RunCall([&] { return library->PadxTest(&record, PADX_CODE_PADR, nullptr, nullptr); });
   ASSERT_EQ(record.sessionId, 0x42);
-  link->Deliver(DiscoveryFrame(pp::kPadt, 0x43, {{pp::kGenericError, TagValue("other")}}));
-  link->WaitDelivered();
-  EXPECT_EQ(record.code, pp::kPads);
-  link->Deliver(DiscoveryFrame(pp::kPadt, 0x42, {{pp::kGenericError, TagValue("bye")}}));
-  link->WaitDelivered();
-  EXPECT_EQ(record.code, pp::kPadt);
-  EXPECT_EQ(Text(record.error), "bye");
-  EXPECT_EQ(record.sessionId, 0x42);
+  const struct {
+    const char* what;
+    std::uint16_t session;
+    MacAddress from;
+    bool inRecord;       // reported in the caller's record, which then shows the PADT
+    const char* acName;  // what the report names as the concentrator
+  } padts[] = {
+      {"an earlier session of the same concentrator", 0x41, kAcMac, false, "AC-1"},
+      {"a session of another concentrator", 0x42, kOtherAc, false, ""},
+      {"the record's own session", 0x42, kAcMac, true, "AC-1"},
+  };
+  for (const auto& padt : padts) {
+    const std::size_t before = Reports().size();
+    link->Deliver(DiscoveryFrame(pp::kPadt, padt.session, {{pp::kGenericError, TagValue(padt.what)}}, padt.from));
+    link->WaitDelivered();
+    const auto all = Reports();
+    ASSERT_EQ(all.size(), before + 1) << padt.what;
+    const Reported& seen = all.back();
+    EXPECT_EQ(seen.record == &record, padt.inRecord) << padt.what;
+    EXPECT_EQ(seen.code, static_cast<std::uint32_t>(PADX_CODE_PADT)) << padt.what;
+    EXPECT_EQ(seen.sessionId, padt.session) << padt.what;
+    EXPECT_EQ(seen.concentrator, padt.from) << padt.what;
+    EXPECT_EQ(seen.acName, padt.acName) << padt.what;
+    EXPECT_EQ(seen.error, padt.what) << padt.what;
+    EXPECT_EQ(record.sessionId, 0x42) << padt.what;
+    EXPECT_EQ(record.code, static_cast<std::uint32_t>(padt.inRecord ? PADX_CODE_PADT : PADX_CODE_PADS)) << padt.what;
+  }
 }
 
 TEST_F(Discovery, TagValuesNeverOverrunTheirSlots) {

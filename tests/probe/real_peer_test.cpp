@@ -2,8 +2,11 @@
 // pppd in a user-mode-linux guest for PPP. Needs root.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -80,10 +83,10 @@ class RealPeer : public RigTest {
     ClearEvents();
   }
   // The probe's library, opened on eth0 of `ns` (the caller's thread must be inside it).
-  std::unique_ptr<probe::ProbeLibrary> OpenProbe() {
+  std::unique_ptr<probe::ProbeLibrary> OpenProbe(DiscoveryCallback callback = TakeFrame) {
     auto library = std::make_unique<probe::ProbeLibrary>(clock_, rawether::OpenPacketLink, true);
     char description[80];
-    EXPECT_EQ(library->CheckInit(TakeFrame, "eth0", description, sizeof description), 0);
+    EXPECT_EQ(library->CheckInit(callback, "eth0", description, sizeof description), 0);
     EXPECT_STREQ(description, "veth");
     return library;
   }
@@ -164,6 +167,72 @@ TEST_F(RealPeer, UnknownServiceIsRefusedAndAnEndedSessionSendsPadt) {
   probe->PadxTest(&later, PADX_CODE_PADI, "internet", nullptr);  // a wait long enough for the PADT
   std::lock_guard lock(offersMutex);
   EXPECT_NE(std::find(codesSeen.begin(), codesSeen.end(), static_cast<std::uint32_t>(PADX_CODE_PADT)), codesSeen.end());
+}
+
+// Sessions as a multisession test counts them from the discovery callback: offers kept per
+// concentrator, a session opened by each PADS that grants one, closed by each PADT.
+struct SessionCount {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<PadxRecord> offers;
+  int opened = 0;
+  int open = 0;
+} sessions;
+
+void CountSessions(PadxRecord* record) {
+  std::lock_guard lock(sessions.mutex);
+  if (record->code == PADX_CODE_PADO) sessions.offers.push_back(*record);
+  if (record->code == PADX_CODE_PADS && record->sessionId != 0) ++sessions.opened, ++sessions.open;
+  if (record->code == PADX_CODE_PADT) --sessions.open;
+  sessions.changed.notify_all();
+}
+
+TEST_F(RealPeer, EverySessionsPadtReachesTheCallbackWhicheverRecordIsCurrent) {
+  auto client = rig().netns("client");
+  auto hub = rig().netns("hub");
+  auto ac1 = rig().netns("ac1");
+  auto ac2 = rig().netns("ac2");
+  rig().veth(client, "eth0", hub, "p0");
+  rig().veth(ac1, "eth0", hub, "p1");
+  rig().veth(ac2, "eth0", hub, "p2");
+  rig().bridge(hub, "br0", {"p0", "p1", "p2"});
+  // Each session lasts until the test ends them all, so every PADT comes after the last PADR.
+  const auto ending = outputDir() / "end-sessions";
+  const auto program = outputDir() / "session.sh";
+  std::ofstream(program) << "#!/bin/sh\nwhile [ ! -e '" << ending.string() << "' ]; do sleep 0.1; done\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  for (const char* name : {"first", "second"})
+    rig().concentrator(name, std::string(name) == "first" ? ac1 : ac2, "eth0",
+                       {"--ac", name, "--sessions", "4", "--session-program", program.string()});
+  auto in = client.enter();
+  auto probe = OpenProbe(CountSessions);
+  const auto offers = [] {
+    std::lock_guard lock(sessions.mutex);
+    return sessions.offers;
+  };
+  PadxRecord record{};
+  for (int attempt = 0; attempt < 3 && offers().size() < 2; ++attempt) {
+    record.code = 2;
+    ASSERT_EQ(probe->PadxTest(&record, PADX_CODE_PADI, nullptr, nullptr), PADX_RESULT_OK);
+  }
+  ASSERT_EQ(offers().size(), 2u);
+
+  constexpr int kPasses = 3;
+  for (int pass = 1; pass <= kPasses; ++pass)
+    for (const PadxRecord& offer : offers()) {
+      record = offer;
+      record.code = 1;
+      const std::string hostUniq = "LineProbe MS " + std::to_string(pass) + "/" + std::to_string(kPasses);
+      ASSERT_EQ(probe->PadxTest(&record, PADX_CODE_PADR, nullptr, hostUniq.c_str()), PADX_RESULT_OK);
+    }
+  const std::uint16_t lastSession = record.sessionId;
+  std::unique_lock lock(sessions.mutex);
+  ASSERT_EQ(sessions.opened, kPasses * 2);
+
+  std::ofstream{ending};
+  EXPECT_TRUE(sessions.changed.wait_for(lock, std::chrono::seconds(60), [] { return sessions.open == 0; }))
+      << sessions.open << " of " << sessions.opened << " sessions never reported closed";
+  EXPECT_EQ(record.sessionId, lastSession);
 }
 
 TEST_F(RealPeer, DiscoverWithoutAnyConcentratorSaysSo) {
