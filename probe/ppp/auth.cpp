@@ -134,13 +134,15 @@ void Chap::Input(const wire::ControlPacket& packet) {
   Fsm& fsm = *engine_.ChapFsm();
   switch (packet.Code()) {
     case wire::chap::kChallenge:
-      if (fsm.Flags() & fsm_flag::kWeMustAuthenticate) AnswerChallenge(packet);
+      // An authenticator may challenge again at any time while the link is up (RFC 1994) and
+      // drops a link whose answer does not come: every Challenge is answered.
+      if (engine_.AuthenticatesWith(wire::ppp::kChap)) AnswerChallenge(packet);
       return;
     case wire::chap::kResponse:
       if (fsm.Flags() & fsm_flag::kPeerMustAuthenticate) CheckResponse(packet);
       return;
     case wire::chap::kSuccess:
-      if (!(fsm.Flags() & fsm_flag::kWeMustAuthenticate)) return;
+      if (!(fsm.Flags() & fsm_flag::kWeMustAuthenticate)) return;  // a later Challenge's: nothing changes
       engine_.Event(PPP_EVENT_PHASE, PPP_PHASE_CHAP_SUCCESS, 0);
       fsm.ClearFlags(fsm_flag::kWeMustAuthenticate);
       engine_.ClearPending(fsm_flag::kWeMustAuthenticate);
@@ -149,7 +151,8 @@ void Chap::Input(const wire::ControlPacket& packet) {
       engine_.Ready();
       return;
     case wire::chap::kFailure:
-      if (!(fsm.Flags() & fsm_flag::kWeMustAuthenticate)) return;
+      // Also after a later Challenge: the caller learns why the peer ends the link.
+      if (!engine_.AuthenticatesWith(wire::ppp::kChap)) return;
       Trace(TraceLevel::kWarning, "chap_proc: recvd FAILURE response to our CHALLENGE response\n");
       if (!packet.Data().empty()) PeerMessage(engine_, packet.Data());
       engine_.Event(PPP_EVENT_PHASE, PPP_PHASE_CHAP_FAILURE, 0);

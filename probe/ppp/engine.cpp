@@ -356,6 +356,11 @@ void PppEngine::LcpOpened() {
   Ready();
 }
 
+bool PppEngine::AuthenticatesWith(std::uint16_t protocol) const {
+  const LcpValues& remote = lcp_.remote.work;
+  return (remote.negotiate & OptionBit(wire::lcp::kAuthentication)) && remote.authentication == protocol;
+}
+
 void PppEngine::LcpClosing() {
   phase_ = PppPhase::kTerminate;
   ipcpFsm_.Down();

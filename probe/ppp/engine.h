@@ -64,6 +64,8 @@ class PppEngine final : public ISessionSink {
   // Called when LCP opens and when an authentication finishes: moves on to IPCP when nothing
   // is pending.
   void Ready();
+  // True when LCP agreed that the probe authenticates itself with `protocol`.
+  bool AuthenticatesWith(std::uint16_t protocol) const;
   void CloseLcp() { lcpFsm_.Close(); }
   Fsm* LcpFsm() { return &lcpFsm_; }
   Fsm* PapFsm() { return &papFsm_; }

@@ -153,6 +153,35 @@ TEST_F(PppEngineTest, ChapAnswersWithTheFirstSecretAndMachineName) {
             all.end());
 }
 
+TEST_F(PppEngineTest, ChallengesWhileTheLinkIsUpAreAnswered) {
+  const struct {
+    const char* what;
+    bool refused;
+  } cases[] = {{"accepted again", false}, {"refused the second time", true}};
+  for (const auto& [what, refused] : cases) {
+    ClearEvents();
+    ScriptedPppPeer peer(*this, kSession,
+                         {.auth = PPP_PROTOCOL_CHAP, .failMessage = "Bye", .failRechallenge = refused});
+    ConfigureLikeTheWizard(false, true);
+    ASSERT_EQ(RunTest(), PPP_RESULT_OK) << what;
+    peer.Challenge(0x43);
+    link->WaitDelivered();
+
+    const auto responses = peer.Seen(PPP_PROTOCOL_CHAP, 2);
+    ASSERT_EQ(responses.size(), 2u) << what;
+    EXPECT_EQ(responses[1].identifier, 0x43) << what;
+    const auto expected = ScriptedPppPeer::ExpectedResponse(0x43, "geheim");
+    ASSERT_EQ(responses[1].data.size(), 1u + 16u + 5u) << what;
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), responses[1].data.begin() + 1)) << what;
+    const auto all = Events();
+    EXPECT_EQ(std::count(all.begin(), all.end(), Seen{PPP_EVENT_PHASE, PPP_PHASE_CHAP_SUCCESS, 0, ""}), 1) << what;
+    EXPECT_EQ(HasEvent(PPP_EVENT_PHASE, PPP_PHASE_CHAP_FAILURE), refused) << what;
+    EXPECT_EQ(HasEvent(PPP_EVENT_NEGOTIATION_STATUS, PPP_STATUS_FINAL), refused) << what;
+    EXPECT_EQ(std::count(all.begin(), all.end(), Seen{PPP_EVENT_SERVER_MESSAGE, 3, 0, "Bye"}), refused ? 1 : 0) << what;
+    EXPECT_EQ(library->PppDeinit(), PPP_RESULT_OK);
+  }
+}
+
 TEST_F(PppEngineTest, ChapFailureWithoutTextGivesNoMessageEvent) {
   ScriptedPppPeer peer(*this, kSession, {.auth = PPP_PROTOCOL_CHAP, .authOk = false, .failMessage = ""});
   ConfigureLikeTheWizard(false, true);

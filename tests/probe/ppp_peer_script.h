@@ -2,6 +2,7 @@
 // request with MRU 1492, authentication and a magic number; PAP or CHAP; IPCP with an address
 // assignment, two DNS servers and an offer of VJ compression), with switches for its faults.
 #pragma once
+#include <array>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ struct PeerBehaviour {
   bool authOk = true;
   std::string failMessage = "Authentication failed";
   bool terminateDuringAuth = false;
+  bool failRechallenge = false;  // CHAP: only the first Response is accepted
   bool offerVj = true;
 };
 
@@ -62,6 +64,11 @@ class ScriptedPppPeer {
     probe_.link->Deliver(SessionFrame(session_, ppp));
   }
   void SendRaw(const Frame& ppp, std::uint16_t session) { probe_.link->Deliver(SessionFrame(session, ppp)); }
+  // A CHAP Challenge with the script's value, as the one after LCP opens.
+  void Challenge(std::uint8_t id) { Send(w::ppp::kChap, w::chap::kChallenge, id, w::EmitChapValue(kChallenge, "isp")); }
+  static std::array<std::uint8_t, 16> ExpectedResponse(std::uint8_t id, const std::string& secret) {
+    return probe::ChapDigest(id, Frame(secret.begin(), secret.end()), kChallenge);
+  }
 
   static constexpr std::uint32_t kMagic = 0x11223344;
   static constexpr std::uint8_t kClientIp[4] = {10, 64, 0, 2};
@@ -99,7 +106,8 @@ class ScriptedPppPeer {
       const Frame message(b_.failMessage.begin(), b_.failMessage.end());
       Send(w::ppp::kChap, ok ? w::chap::kSuccess : w::chap::kFailure, id, ok ? Frame{'O', 'K'} : message);
     }
-    if (ok) Send(w::ppp::kIpcp, w::cp::kConfigureRequest, nextId_++, IpcpRequest());
+    if (ok && !ipcpRequested_) Send(w::ppp::kIpcp, w::cp::kConfigureRequest, nextId_++, IpcpRequest());
+    ipcpRequested_ = ipcpRequested_ || ok;
   }
 
   void OnSent(const Frame& bytes) {
@@ -127,7 +135,7 @@ class ScriptedPppPeer {
     } else if (protocol == w::ppp::kLcp && packet->Code() == w::cp::kConfigureAck && b_.auth == w::ppp::kChap &&
                !challenged_) {
       challenged_ = true;
-      Send(w::ppp::kChap, w::chap::kChallenge, 0x42, w::EmitChapValue(kChallenge, "isp"));
+      Challenge(0x42);
     } else if (protocol == w::ppp::kPap && packet->Code() == w::pap::kAuthenticateRequest) {
       if (b_.terminateDuringAuth) {
         Send(w::ppp::kLcp, w::cp::kTerminateRequest, nextId_++, {});
@@ -136,9 +144,9 @@ class ScriptedPppPeer {
       Authenticated(b_.authOk, id);
     } else if (protocol == w::ppp::kChap && packet->Code() == w::chap::kResponse) {
       auto response = w::ParseChapValue(packet->Data());
-      const Frame secret(b_.secret.begin(), b_.secret.end());
-      const auto expected = probe::ChapDigest(id, secret, kChallenge);
-      const bool ok = b_.authOk && response && response->value.size() == 16 &&
+      const auto expected = ExpectedResponse(id, b_.secret);
+      const bool ok = b_.authOk && !(b_.failRechallenge && responses_++ > 0) && response &&
+                      response->value.size() == 16 &&
                       std::equal(expected.begin(), expected.end(), response->value.begin());
       Authenticated(ok, id);
     } else if (protocol == w::ppp::kIpcp && packet->Code() == w::cp::kConfigureRequest) {
@@ -169,6 +177,8 @@ class ScriptedPppPeer {
   std::uint8_t nextId_ = 100;
   bool lcpRequested_ = false;
   bool challenged_ = false;
+  bool ipcpRequested_ = false;
+  int responses_ = 0;
   bool offerVj_ = b_.offerVj;
 };
 
