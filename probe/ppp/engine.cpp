@@ -216,9 +216,11 @@ int PppEngine::RunTest(ISessionSender& sender) {
     lastSignal_ = PPP_STATUS_NONE;
     lcpFsm_.Start();
   }
-  const bool signalled = !failed && signal_.Wait(timers_, kTestLimitMs);
+  if (!failed) signal_.Wait(timers_, kTestLimitMs);
 
   std::lock_guard lock(mutex_);
+  // A result raised while this thread woke up still counts.
+  const bool signalled = !failed && lastSignal_ != PPP_STATUS_NONE;
   if (signalled && ipcpFsm_.State() == FsmState::kOpened) {
     Event(PPP_EVENT_NEGOTIATION_STATUS, PPP_STATUS_RUN_SUCCEEDED, 0);
     ReportLcpOptions();
@@ -227,6 +229,9 @@ int PppEngine::RunTest(ISessionSender& sender) {
   }
   Trace(TraceLevel::kWarning, "PPP open timeout - IPCP state = %d\n", static_cast<int>(ipcpFsm_.State()));
   Trace(TraceLevel::kWarning, "PPP open timeout - LCP  state = %d\n", static_cast<int>(lcpFsm_.State()));
+  // The time limit is a result of its own: without it a caller that waits for the status
+  // would read "none" after a silent peer.
+  if (!signalled) RaiseSignal(PPP_STATUS_TIMED_OUT);
   ReportLcpOptions();
   TakeDown();
   Trace(TraceLevel::kError, "at_lcp_open failed\n");

@@ -111,6 +111,33 @@ TEST_F(PppEngineTest, SilentPeerFailsAfterTheLimitWithRequestsThreeSecondsApart)
   EXPECT_FALSE(HasEvent(PPP_EVENT_PHASE, PPP_PHASE_LCP_SUCCESS));
 }
 
+// The negotiation-status events a caller reads the run's outcome from: exactly one result, the
+// time limit included.
+TEST_F(PppEngineTest, EveryRunEndsWithItsNegotiationStatus) {
+  const struct {
+    const char* what;
+    PeerBehaviour peer;
+    int result;
+    std::vector<int> statuses;
+  } runs[] = {
+      {"login", {}, PPP_RESULT_OK, {PPP_STATUS_SUCCESS, PPP_STATUS_RUN_SUCCEEDED}},
+      {"silent peer", {.silent = true}, PPP_RESULT_FAILED, {PPP_STATUS_TIMED_OUT}},
+      {"refused login", {.authOk = false}, PPP_RESULT_FAILED, {PPP_STATUS_FINAL}},
+      {"peer ends the link", {.terminateDuringAuth = true}, PPP_RESULT_FAILED, {PPP_STATUS_ABORTED}},
+  };
+  for (const auto& run : runs) {
+    ClearEvents();
+    ScriptedPppPeer peer(*this, kSession, run.peer);
+    ConfigureLikeTheWizard(true, false);
+    EXPECT_EQ(RunTest(true), run.result) << run.what;
+    std::vector<int> statuses;
+    for (const Seen& e : Events())
+      if (e.event == PPP_EVENT_NEGOTIATION_STATUS) statuses.push_back(e.detail);
+    EXPECT_EQ(statuses, run.statuses) << run.what;
+    EXPECT_EQ(library->PppDeinit(), PPP_RESULT_OK);
+  }
+}
+
 TEST_F(PppEngineTest, PapNakReportsTheMessageAndFails) {
   ScriptedPppPeer peer(*this, kSession, {.authOk = false, .failMessage = "Benutzer unbekannt !!"});
   ConfigureLikeTheWizard(true, false);
