@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScreen>
 #include <cstdio>
 #include <malloc.h>
@@ -41,6 +42,10 @@ MainFrame::MainFrame(std::unique_ptr<Registry> registry, bool ownsProfile)
     else if (reason == QSystemTrayIcon::DoubleClick) frame_.OpenOptionsCommand();
   });
   tray_.show();
+  // A new screen size moves the docked bar to the new edge.
+  connect(QGuiApplication::primaryScreen(), &QScreen::geometryChanged, this, [this] {
+    if (bar_) bar_->ApplyState();
+  });
 }
 
 MainFrame::~MainFrame() {
@@ -66,8 +71,7 @@ void MainFrame::BuildTrayMenu() {
   QFont bold = optionsAction_->font();
   bold.setBold(true);
   optionsAction_->setFont(bold);
-  QAction* wizard = trayMenu_.addAction(QStringLiteral("Installations- und &Funktionstest"));
-  wizard->setEnabled(false);
+  QAction* wizard = trayMenu_.addAction(QStringLiteral("Installations- und &Funktionstest"), this, [this] { StartWizard(); });
   displayAction_ = trayMenu_.addAction(QStringLiteral("&Anzeige"), this, [this] { frame_.ToggleDisplay(); });
   displayAction_->setCheckable(true);
   trayMenu_.addAction(QStringLiteral("&Volumenzähler anzeigen"))->setEnabled(false);
@@ -87,6 +91,8 @@ void MainFrame::BuildTrayMenu() {
 
 bool MainFrame::WizardAvailable() const { return QFileInfo(WizardPath()).isExecutable(); }
 
+void MainFrame::StartWizard() { QProcess::startDetached(WizardPath(), {}); }
+
 void MainFrame::ShowCompactMenu(QPoint at) {
   QMenu menu;
   QAction* onTop = menu.addAction(QStringLiteral("&Immer im Vordergrund"), this, [this] {
@@ -103,7 +109,8 @@ void MainFrame::ShowCompactMenu(QPoint at) {
   graph->setChecked(profile_.displayFlags & kCompactGraph);
   menu.addAction(QStringLiteral("&Einstellungen"), this, [this] { frame_.OpenOptionsCommand(); })->setEnabled(!sheet_);
   menu.addSeparator();
-  menu.addAction(QStringLiteral("Installations- und &Funktionstest"))->setEnabled(WizardAvailable());
+  menu.addAction(QStringLiteral("Installations- und &Funktionstest"), this, [this] { StartWizard(); })
+      ->setEnabled(WizardAvailable());
   menu.addAction(QStringLiteral("&Schließen"), this, [this] { frame_.CloseDisplay(true); });
   menu.exec(at);
 }
@@ -117,7 +124,8 @@ void MainFrame::ShowBarMenu(QPoint at) {
   autoHide->setCheckable(true);
   autoHide->setChecked(bar_ && bar_->autoHide());
   menu.addAction(QStringLiteral("&Einstellungen"), this, [this] { frame_.OpenOptionsCommand(); })->setEnabled(!sheet_);
-  menu.addAction(QStringLiteral("Installations- und &Funktionstest"))->setEnabled(WizardAvailable());
+  menu.addAction(QStringLiteral("Installations- und &Funktionstest"), this, [this] { StartWizard(); })
+      ->setEnabled(WizardAvailable());
   menu.addSeparator();
   menu.addAction(QStringLiteral("&Schließen"), this, [this] { frame_.CloseDisplay(true); });
   menu.exec(at);

@@ -45,6 +45,7 @@ class MainFrame final : public QObject, public IFrameView {
   void DestroyDisplays();
   void Quit();
   bool WizardAvailable() const;
+  void StartWizard();
 
   std::unique_ptr<Registry> registry_;
   ProfileStore store_;
