@@ -1,7 +1,7 @@
 #include "tests/ui/desktop_fixture.h"
 
 #include <chrono>
-#include <regex>
+#include <cstdio>
 #include <sstream>
 #include <thread>
 
@@ -10,10 +10,12 @@
 namespace ratimo::test {
 
 std::optional<Rates> ParseRates(const std::string& text) {
-  static const std::regex pattern("Download (-?[0-9]+) kbit/s Upload (-?[0-9]+) kbit/s");
-  std::smatch match;
-  if (!std::regex_search(text, match, pattern)) return std::nullopt;
-  return Rates{std::stoi(match[1]), std::stoi(match[2])};
+  Rates rates;
+  int end = 0;
+  if (std::sscanf(text.c_str(), "Download %d kbit/s Upload %d kbit/s%n", &rates.rx, &rates.tx, &end) != 2 ||
+      end != static_cast<int>(text.size()))
+    return std::nullopt;
+  return rates;
 }
 
 void RatmonDesktopTest::StartMeasuredLine() {
@@ -83,16 +85,25 @@ std::vector<std::string> RatmonDesktopTest::RatmonWindows() {
   return ids;
 }
 
-std::string RatmonDesktopTest::WaitForWindow(const std::string& titleRegex) {
+std::string RatmonDesktopTest::WaitForWindow(const std::function<bool(const std::string&)>& wanted,
+                                             const std::string& what) {
   std::string window;
   WaitFor(
       [&] {
         for (const auto& id : RatmonWindows())
-          if (std::regex_search(Title(id), std::regex(titleRegex))) window = id;
+          if (wanted(Title(id))) window = id;
         return !window.empty();
       },
-      "a ratmon window /" + titleRegex + "/");
+      what);
   return window;
+}
+
+std::string RatmonDesktopTest::WaitForWindow(const std::string& title) {
+  return WaitForWindow([&](const std::string& shown) { return shown == title; }, "window \"" + title + "\"");
+}
+
+std::string RatmonDesktopTest::WaitForRates() {
+  return WaitForWindow([](const std::string& title) { return ParseRates(title).has_value(); }, "display of the rates");
 }
 
 std::string RatmonDesktopTest::Title(const std::string& window) {
@@ -102,12 +113,15 @@ std::string RatmonDesktopTest::Title(const std::string& window) {
 }
 
 std::vector<int> RatmonDesktopTest::Geometry(const std::string& window) {
-  // "Position: X,Y (screen: 0)" and "Geometry: WxH".
+  // "Window N\n  Position: X,Y (screen: 0)\n  Geometry: WxH\n".
   const std::string out = Xdo({"getwindowgeometry", window}).out;
-  std::smatch match;
-  static const std::regex pattern("Position: (-?[0-9]+),(-?[0-9]+)[^\\n]*\\n\\s*Geometry: ([0-9]+)x([0-9]+)");
-  if (!std::regex_search(out, match, pattern)) return {};
-  return {std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3]), std::stoi(match[4])};
+  const auto position = out.find("Position:"), geometry = out.find("Geometry:");
+  int x, y, width, height;
+  if (position == std::string::npos || geometry == std::string::npos ||
+      std::sscanf(out.c_str() + position, "Position: %d,%d", &x, &y) != 2 ||
+      std::sscanf(out.c_str() + geometry, "Geometry: %dx%d", &width, &height) != 2)
+    return {};
+  return {x, y, width, height};
 }
 
 bool RatmonDesktopTest::WaitFor(const std::function<bool()>& done, const std::string& what) {

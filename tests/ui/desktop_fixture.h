@@ -41,8 +41,11 @@ class RatmonDesktopTest : public ServiceBusTest {
   rig::ProcessResult Wmctrl(const std::vector<std::string>& args);
   // The visible windows of ratmon (displays, menus, tooltips, dialogs).
   std::vector<std::string> RatmonWindows();
-  // A visible window of ratmon whose title matches.
-  std::string WaitForWindow(const std::string& titleRegex);
+  // A visible window of ratmon whose title is wanted.
+  std::string WaitForWindow(const std::function<bool(const std::string& title)>& wanted, const std::string& what);
+  std::string WaitForWindow(const std::string& title);
+  // The window that shows "Download %d kbit/s Upload %d kbit/s" (compact window or toolbar).
+  std::string WaitForRates();
   std::string Title(const std::string& window);
   // {x, y, width, height} as xdotool reports the window.
   std::vector<int> Geometry(const std::string& window);

@@ -2,7 +2,7 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <regex>
+#include <cstdio>
 
 #include "tests/rig/process.h"
 #include "tests/service/child_process.h"
@@ -13,22 +13,25 @@ namespace ratimo::test {
 namespace {
 
 using Ratmon = RatmonDesktopTest;
+// xdotool's pattern for the titles of the rate displays.
 const char* const kRatesTitle = "^Download [0-9]+ kbit/s Upload [0-9]+ kbit/s$";
 
 // The root window's _NET_WORKAREA of the first desktop: x, y, width, height.
 std::vector<int> WorkArea(const rig::Desktop& desktop) {
   const std::string value = rig::runProcess({"xprop", "-display", desktop.display(), "-root", "_NET_WORKAREA"}).out;
-  std::vector<int> numbers;
-  std::regex number("[0-9]+");
-  for (auto it = std::sregex_iterator(value.begin(), value.end(), number); it != std::sregex_iterator() && numbers.size() < 4; ++it)
-    numbers.push_back(std::stoi(it->str()));
+  // "_NET_WORKAREA(CARDINAL) = 0, 0, 1024, 768"
+  std::vector<int> numbers(4);
+  const auto at = value.find('=');
+  if (at == std::string::npos ||
+      std::sscanf(value.c_str() + at, "= %d, %d, %d, %d", &numbers[0], &numbers[1], &numbers[2], &numbers[3]) != 4)
+    return {};
   return numbers;
 }
 
 TEST_F(Ratmon, CompactWindowShowsTheMeasuredRatesOnTopAndTheTrayTooltipToo) {
   StartMeasuredLine();
   StartRatmon();
-  const std::string compact = WaitForWindow(kRatesTitle);
+  const std::string compact = WaitForRates();
   EXPECT_TRUE(WaitFor([&] { return ShowsShapedRate(compact); }, "shaped rate in " + Title(compact)));
   EXPECT_NE(desktop().property(compact, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE"), std::string::npos);
   Screenshot(compact, "compact.png");
@@ -73,7 +76,7 @@ TEST_F(Ratmon, CompactWindowShowsTheMeasuredRatesOnTopAndTheTrayTooltipToo) {
   // A second start with /options reaches the first, which opens its options.
   auto second = RunRatmon({"/options"});
   EXPECT_EQ(second.status, 0) << second.err;
-  const std::string sheet = WaitForWindow("^Orvel Ratimo - Einstellungen$");
+  const std::string sheet = WaitForWindow("Orvel Ratimo - Einstellungen");
   Screenshot(sheet, "options.png");
 
   // Ending (SIGTERM, as at the end of a session) writes the whole profile with the graph on.
@@ -88,10 +91,10 @@ TEST_F(Ratmon, WithoutASessionBusTheSecondInstanceReachesTheFirstThroughItsSocke
   StartMeasuredLine();
   WithoutSessionBus();
   StartRatmon();
-  WaitForWindow(kRatesTitle);
+  WaitForRates();
   auto second = RunRatmon({"-OPTIONS"});
   EXPECT_EQ(second.status, 0) << second.err;
-  WaitForWindow("^Orvel Ratimo - Einstellungen$");
+  WaitForWindow("Orvel Ratimo - Einstellungen");
   // The second process ended without a display of its own.
   const std::string displays = Xdo({"search", "--onlyvisible", "--name", kRatesTitle}).out;
   EXPECT_EQ(std::count(displays.begin(), displays.end(), '\n'), 1) << displays;
@@ -100,7 +103,7 @@ TEST_F(Ratmon, WithoutASessionBusTheSecondInstanceReachesTheFirstThroughItsSocke
 TEST_F(Ratmon, RatesComeBackAfterTheServiceWasKilledAndActivatedAgain) {
   StartMeasuredLine();
   StartRatmon();
-  const std::string compact = WaitForWindow(kRatesTitle);
+  const std::string compact = WaitForRates();
   ASSERT_TRUE(WaitFor([&] { return ShowsShapedRate(compact); }, "shaped rate in " + Title(compact)));
   const pid_t service = ServicePid();
   ASSERT_GT(service, 0);
@@ -118,7 +121,7 @@ TEST_F(Ratmon, ToolbarDocksAtEachEdgeReservesItsStripAndFollowsADrag) {
   profile.displayFlags = ui::kDisplayOn;  // the toolbar
   ASSERT_TRUE(Store().SaveProfile(profile));
   StartRatmon();
-  const std::string bar = WaitForWindow(kRatesTitle);
+  const std::string bar = WaitForRates();
   EXPECT_NE(desktop().property(bar, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DOCK"), std::string::npos);
   ASSERT_TRUE(WaitFor([&] { return ShowsShapedRate(bar); }, "shaped rate in " + Title(bar)));
 
@@ -161,7 +164,7 @@ TEST_F(Ratmon, MaximisedWindowsKeepClearOfTheBarAndFullScreenGoesOverIt) {
   profile.displayFlags = ui::kDisplayOn;
   ASSERT_TRUE(Store().SaveProfile(profile));
   StartRatmon();
-  const std::string bar = WaitForWindow(kRatesTitle);
+  const std::string bar = WaitForRates();
   rig().call({"spawn", "other", "-", "env", "DISPLAY=" + desktop().display(), "xmessage", "-title", "Anderes Fenster",
               "-geometry", "300x100+100+100", "Ein anderes Programm"});
   const std::string other = desktop().findWindow("^Anderes Fenster$");
@@ -205,7 +208,7 @@ TEST_F(Ratmon, AutoHiddenBarLeavesTwoPixelsAndComesBackUnderTheCursor) {
   state.autoHide = true;
   ASSERT_TRUE(Store().SaveBarState(state));
   StartRatmon();
-  const std::string bar = WaitForWindow(kRatesTitle);
+  const std::string bar = WaitForRates();
   Xdo({"mousemove", "512", "200"});
   EXPECT_TRUE(WaitFor([&] { return Geometry(bar) == std::vector<int>{0, 766, 1024, 30}; }, "bar hidden at the bottom"));
   // An auto-hidden bar reserves nothing.
