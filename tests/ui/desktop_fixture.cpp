@@ -5,6 +5,7 @@
 #include <sstream>
 #include <thread>
 
+#include "common/network_mode.h"
 #include "tests/rig/process.h"
 
 namespace ratimo::test {
@@ -32,10 +33,16 @@ void RatmonDesktopTest::StartMeasuredLine() {
   rig().call({"spawn", "sink", peer.name(), "iperf3", "-s", "-B", "10.98.0.1"});
   rig().call({"wait-port", peer.name(), "tcp", "5201"});
   rig().call({"spawn", "stream", lan.name(), "iperf3", "-c", "10.98.0.1", "-R", "-t", "86400", "-i", "0"});
-  StartBus("-regserver", REAL_ENGINE_LIBRARY, &lan);
+  StartServiceAndDesktop(lan, LAN);
+}
+
+void RatmonDesktopTest::StartDialUpService(const rig::Netns& ns) { StartServiceAndDesktop(ns, RAS); }
+
+void RatmonDesktopTest::StartServiceAndDesktop(const rig::Netns& ns, int mode) {
+  StartBus("-regserver", REAL_ENGINE_LIBRARY, &ns);
   const std::string settings = "HKLM\\SOFTWARE\\Kestrona\\Orvel Ratimo\\Settings";
-  ASSERT_EQ(Reg({"add", settings, "/v", "Mode", "/t", "REG_DWORD", "/d", "2", "/f"}).status, 0);
-  ASSERT_EQ(Reg({"add", settings, "/v", "Service", "/t", "REG_SZ", "/d", "eth0", "/f"}).status, 0);
+  ASSERT_EQ(Reg({"add", settings, "/v", "Mode", "/t", "REG_DWORD", "/d", std::to_string(mode), "/f"}).status, 0);
+  ASSERT_EQ(Reg({"add", settings, "/v", "Service", "/t", "REG_SZ", "/d", mode == LAN ? "eth0" : "", "/f"}).status, 0);
   desktop_.emplace(rig().desktop("desk"));
 }
 
@@ -140,6 +147,17 @@ bool RatmonDesktopTest::ShowsShapedRate(const std::string& window) {
   const auto rates = ParseRates(Title(window));
   return rates && rates->rx >= kShapedKbits * 7 / 10 && rates->rx <= kShapedKbits * 11 / 10 && rates->tx > 0 &&
          rates->tx < rates->rx / 4;
+}
+
+std::string RatmonDesktopTest::PixelColour(const std::string& window, int x, int y) {
+  const auto png = outputDir() / "pixel.png";
+  desktop_->screenshot(window, png);
+  auto pixel = rig::runProcess({"convert", png.string(), "-crop", "1x1+" + std::to_string(x) + "+" + std::to_string(y),
+                                "-depth", "8", "txt:-"});
+  std::filesystem::remove(png);
+  // "# ImageMagick pixel enumeration: ...\n0,0: (155,47,47)  #9B2F2F  srgb(155,47,47)"
+  const auto hash = pixel.out.find(" #");
+  return hash == std::string::npos ? pixel.out : pixel.out.substr(hash + 1, 7);
 }
 
 void RatmonDesktopTest::Screenshot(const std::string& window, const std::string& name) {

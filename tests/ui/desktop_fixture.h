@@ -26,6 +26,8 @@ class RatmonDesktopTest : public ServiceBusTest {
   // Namespaces, the shaped stream, the bus with vrxsvc (registered with the real engine) in
   // LAN mode on eth0, and the desktop.
   void StartMeasuredLine();
+  // The service in dial-up mode in `ns` (no connection up), and the desktop.
+  void StartDialUpService(const rig::Netns& ns);
   // The user's stored records before ratmon starts.
   ui::ProfileStore& Store();
   // Starts ratmon on the desktop with the bus as its system and session bus.
@@ -53,10 +55,13 @@ class RatmonDesktopTest : public ServiceBusTest {
   bool WaitFor(const std::function<bool()>& done, const std::string& what);
   // The window's rates reach the shaped rate (within what framing and TCP leave of it).
   bool ShowsShapedRate(const std::string& window);
+  // "#rrggbb" of one pixel of the window.
+  std::string PixelColour(const std::string& window, int x, int y);
   void Screenshot(const std::string& window, const std::string& name);
 
  private:
   std::vector<std::string> Environment() const;
+  void StartServiceAndDesktop(const rig::Netns& ns, int mode);
 
   std::optional<rig::Desktop> desktop_;
   std::string sessionBus_;

@@ -115,6 +115,33 @@ TEST_F(Ratmon, RatesComeBackAfterTheServiceWasKilledAndActivatedAgain) {
   EXPECT_NE(ServicePid(), service);
 }
 
+TEST_F(Ratmon, TestButtonAsksTheServiceToCheckTheLineAndShowsTheAnswer) {
+  // Dial-up mode without a connection: the rates are 0 and the check can run. The service's
+  // one adapter is a DSL modem; a concentrator answers on it only from the second press on.
+  const auto line = rig().netns("line");
+  const auto ac = rig().netns("ac");
+  rig().veth(line, "eth0", ac, "eth0");
+  ASSERT_EQ(rig::runProcess({"ip", "-n", line.name(), "link", "set", "dev", "eth0", "alias", "DSL-Modem"}).status, 0);
+  StartDialUpService(line);
+  StartRatmon();
+  const std::string compact = WaitForRates();
+  EXPECT_EQ(Title(compact), "Download 0 kbit/s Upload 0 kbit/s");
+  // The test button's face, inside its border.
+  const int buttonX = 202, buttonY = 34;
+  const auto press = [&] {
+    Xdo({"mousemove", "--window", compact, std::to_string(buttonX + 9), std::to_string(buttonY + 9)});
+    Xdo({"click", "1"});
+    Xdo({"mousemove", "10", "10"});
+  };
+  press();
+  EXPECT_TRUE(WaitFor([&] { return PixelColour(compact, buttonX, buttonY) == "#9B2F2F"; }, "red test button"));
+  Screenshot(compact, "test-failed.png");
+  rig().concentrator("ac", ac, "eth0", {"--ac", "RigAC"});
+  press();
+  EXPECT_TRUE(WaitFor([&] { return PixelColour(compact, buttonX, buttonY) == "#2F7D4A"; }, "green test button"));
+  Screenshot(compact, "test-passed.png");
+}
+
 TEST_F(Ratmon, ToolbarDocksAtEachEdgeReservesItsStripAndFollowsADrag) {
   StartMeasuredLine();
   ui::UiProfile profile;
