@@ -8,7 +8,7 @@
 
 #include "lineprobe3.h"
 #include "platform/rawether/raw_link.h"
-#include "probe/tool/json.h"
+#include "common/json_writer.h"
 #include "probe/wire/pppoe.h"
 
 namespace ratimo::probe::tool {
@@ -42,9 +42,9 @@ std::vector<Offer> offers;
 
 void TakeOffer(PadxRecord* record) {
   if (record->code != pp::kPado) return;
-  Offer offer{MacText(record->acAddress), TagText(record->acName), {}, record->acCookie.type == pp::kAcCookie};
+  Offer offer{MacText(record->acAddress), session::TagText(record->acName), {}, record->acCookie.type == pp::kAcCookie};
   for (const auto& slot : record->serviceNames)
-    if (slot.type == pp::kServiceName) offer.services.push_back(TagText(slot));
+    if (slot.type == pp::kServiceName) offer.services.push_back(session::TagText(slot));
   // The next offer fills the record afresh.
   const std::uint32_t code = record->code;
   std::memset(record, 0, sizeof *record);
@@ -86,14 +86,16 @@ int Login(const LoginOptions& options) {
 
 int Discover(const DiscoverOptions& options) {
   const std::string mac = OwnMac(options.interface);
-  const char* failure = OpenAdapter(options.interface, TakeOffer);
-  if (!failure) {
-    PadxRecord record{};
-    record.code = options.count;
-    const int result =
-        DSL2PADxTest(&record, pp::kPadi, options.service.empty() ? nullptr : options.service.c_str(), nullptr);
-    DSL2CheckDeInit();
-    if (result != PADX_RESULT_OK) failure = DiscoveryFailure(result, options.interface);
+  const char* failure = nullptr;
+  {
+    session::ProbeLink link(options.interface, [](PadxRecord& record) { TakeOffer(&record); });
+    failure = OpenFailure(link.OpenResult(), options.interface);
+    if (!failure) {
+      PadxRecord record{};
+      record.code = options.count;
+      const int result = link.Padx(record, pp::kPadi, options.service, "");
+      if (result != 0) failure = DiscoveryFailure(result, options.interface);
+    }
   }
   std::lock_guard lock(offersMutex);
   if (!failure && offers.empty()) {

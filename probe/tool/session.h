@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lineprobe3.h"
+#include "probe/session/probe_link.h"
 
 namespace ratimo::probe::tool {
 
@@ -18,13 +19,13 @@ struct LoginOptions {
   bool json = false;
 };
 
-// Every PPP event of a login, with what its pointers showed during the call.
+// Every PPP event of a login as text, with what PPP reported.
 struct PppReport {
   std::vector<std::string> events;
   std::string auth;  // "pap", "chap" or empty
   int signal = 0;
-  std::string addresses[4];     // own, peer, primary and secondary DNS as text
-  std::uint32_t numbers[4]{};   // the same in network byte order
+  std::string addresses[4];  // own, peer, primary and secondary DNS as text
+  session::PppSummary summary;
 };
 
 struct SessionOutcome {
@@ -40,14 +41,13 @@ struct SessionOutcome {
 using WhileUp = std::function<const char*(const PppReport&)>;
 SessionOutcome RunSession(const LoginOptions& options, const WhileUp& whileUp);
 
-// Opens the adapter; on failure says why and gives the result word.
-const char* OpenAdapter(const std::string& interface, DiscoveryCallback callback);
+// The result word of an adapter that did not open, said once on stderr.
+const char* OpenFailure(int result, const std::string& interface);
 const char* DiscoveryFailure(int result, const std::string& interface);
 // The PPP result signal as a word.
 const char* SignalText(int signal);
 
 // One line on stderr: `format` holds one %s for `detail`.
 void Complain(const char* format, const std::string& detail);
-std::string TagText(const PadxTag& tag);
 
 }  // namespace ratimo::probe::tool

@@ -2,18 +2,17 @@
 // IPCP reported, run one transfer and wait for its final status.
 #include <unistd.h>
 
-#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <sstream>
 
 #include "probe/http/status.h"
+#include "probe/session/ip_transfer.h"
 #include "probe/tool/commands.h"
-#include "probe/tool/json.h"
+#include "common/json_writer.h"
 
 namespace ratimo::probe::tool {
 
@@ -21,33 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t kHostMask = 0xFFFFFFFF;
 constexpr std::uintmax_t kMaxReport = 16u << 20;  // the request is built in memory
-
-// Waits for the one final status of a transfer; the callback runs on the stack's thread.
-class FinalStatus {
- public:
-  static void Callback(std::intptr_t context, int value) {
-    const int kind = value & 0xFFFF;
-    if (kind == HTTP_STATUS_CONNECTED || kind == HTTP_STATUS_PROGRESS) return;
-    auto* self = reinterpret_cast<FinalStatus*>(context);
-    std::lock_guard lock(self->mutex_);
-    if (!self->final_) self->final_ = value;
-    self->changed_.notify_all();
-  }
-  std::intptr_t Context() { return reinterpret_cast<std::intptr_t>(this); }
-  // The transfer's own idle limit guarantees an end.
-  int Wait() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return final_.has_value(); });
-    return *final_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::optional<int> final_;
-};
 
 // The folder's files and when each was last written, to tell which ones the transfer stored
 // (the library keeps every document flat in the folder).
@@ -114,23 +87,20 @@ const char* FinalFailure(int final, const std::string& url) {
 
 // Runs the login, then `start` over the probe's TCP/IP, waits for the final status and prints
 // the result. `start` returns download_url's or post_testreport's result.
-using Start = std::function<int(HttpStatusCallback, std::intptr_t)>;
-
-int Transfer(const TransferOptions& options, const Start& start) {
+int Transfer(const TransferOptions& options, const session::TransferStart& start) {
   const fs::path folder = ".";  // the library stores into the current folder
   const Listing before = List(folder);
   std::optional<int> final;
   const SessionOutcome outcome = RunSession(options.login, [&](const PppReport& report) -> const char* {
-    const auto* n = report.numbers;
-    if (init_ip(n[0], kHostMask, n[1], n[2], n[3]) != 1) {
+    // The transfer's own idle limit ends it; no bound of ours on top.
+    const auto transfer = session::RunTransfer(report.summary, start, nullptr);
+    if (!transfer.ipStarted) {
       Complain("lineprobe: Der TCP/IP-Stapel ließ sich nicht starten.%s\n", "");
       return "ip-unavailable";
     }
-    FinalStatus waiter;
-    const int started = start(&FinalStatus::Callback, waiter.Context());
-    if (started == HTTP_RESULT_STARTED) final = waiter.Wait();
-    deinit_ip();
-    return started != HTTP_RESULT_STARTED ? StartFailure(started, options.url) : FinalFailure(*final, options.url);
+    final = transfer.final;
+    return transfer.started != HTTP_RESULT_STARTED ? StartFailure(transfer.started, options.url)
+                                                     : FinalFailure(*final, options.url);
   });
   const Stored stored = final ? Written(folder, before) : Stored{};
   if (options.login.json) {

@@ -1,9 +1,9 @@
-// A small JSON writer for the command's --json output: one object, built in order.
+// A small JSON writer for the commands' --json output: one object, built in order.
 #pragma once
 #include <string>
 #include <string_view>
 
-namespace ratimo::probe::tool {
+namespace ratimo {
 
 // The text as a JSON string literal; bytes that are not UTF-8 are read as Latin-1.
 std::string JsonString(std::string_view text);
@@ -33,4 +33,4 @@ class JsonArray {
   std::string body_;
 };
 
-}  // namespace ratimo::probe::tool
+}  // namespace ratimo

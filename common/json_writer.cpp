@@ -1,8 +1,8 @@
-#include "probe/tool/json.h"
+#include "common/json_writer.h"
 
 #include <cstdio>
 
-namespace ratimo::probe::tool {
+namespace ratimo {
 
 namespace {
 
@@ -83,4 +83,4 @@ JsonArray& JsonArray::Add(std::string_view json) {
   return *this;
 }
 
-}  // namespace ratimo::probe::tool
+}  // namespace ratimo
