@@ -7,6 +7,10 @@ namespace ratimo::keys {
 inline constexpr const char* kMain = "SOFTWARE\\Kestrona\\Orvel Ratimo";
 inline constexpr const char* kSettings = "SOFTWARE\\Kestrona\\Orvel Ratimo\\Settings";
 
+// The function test wizard's own keys (under HKLM).
+inline constexpr const char* kCheck = "SOFTWARE\\Kestrona\\Orvel Check";
+inline constexpr const char* kCheckConfiguration = "SOFTWARE\\Kestrona\\Orvel Check\\Configuration";
+
 // Component identities of the engine library.
 inline constexpr const char* kEngineProgId = "VRX.Ratmon";
 inline constexpr const char* kEngineProgIdVersioned = "VRX.Ratmon.1";

@@ -25,6 +25,13 @@ std::filesystem::path HomeDir() {
   return "/";
 }
 
+// Our folder in the user's XDG folder of one kind.
+std::filesystem::path UserDir(const char* xdgVariable, const char* belowHome) {
+  if (Env("RATIMO_ROOT")) return SystemRoot() / "home" / UserName() / belowHome / "ratimo";
+  if (const char* xdg = Env(xdgVariable)) return std::filesystem::path(xdg) / "ratimo";
+  return HomeDir() / belowHome / "ratimo";
+}
+
 }  // namespace
 
 std::filesystem::path SystemRoot() {
@@ -36,10 +43,10 @@ std::filesystem::path MachineStateDir() { return SystemRoot() / "var/lib/ratimo"
 
 std::filesystem::path RuntimeDir() { return SystemRoot() / "run/ratimo"; }
 
-std::filesystem::path UserConfigDir() {
-  if (Env("RATIMO_ROOT")) return SystemRoot() / "home" / UserName() / ".config/ratimo";
-  if (const char* xdg = Env("XDG_CONFIG_HOME")) return std::filesystem::path(xdg) / "ratimo";
-  return HomeDir() / ".config/ratimo";
-}
+std::filesystem::path UserConfigDir() { return UserDir("XDG_CONFIG_HOME", ".config"); }
+
+std::filesystem::path UserDataDir() { return UserDir("XDG_DATA_HOME", ".local/share"); }
+
+std::filesystem::path UserCacheDir() { return UserDir("XDG_CACHE_HOME", ".cache"); }
 
 }  // namespace ratimo

@@ -14,5 +14,10 @@ std::filesystem::path RuntimeDir();
 // Per-user configuration: $XDG_CONFIG_HOME/ratimo, else ~/.config/ratimo; with RATIMO_ROOT
 // set, <root>/home/<user>/.config/ratimo.
 std::filesystem::path UserConfigDir();
+// The user's own files (the wizard's test log): $XDG_DATA_HOME/ratimo, else
+// ~/.local/share/ratimo; with RATIMO_ROOT set, below <root>/home/<user> as above.
+std::filesystem::path UserDataDir();
+// What may be fetched again (the wizard's downloads): $XDG_CACHE_HOME/ratimo, else ~/.cache/ratimo.
+std::filesystem::path UserCacheDir();
 
 }  // namespace ratimo

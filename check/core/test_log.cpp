@@ -26,14 +26,16 @@ bool Coded(std::string_view text) { return text.size() > 5 && text[5] == ':'; }
 
 }  // namespace
 
-std::string FileLine(const LogLine& line) {
-  std::string bytes = Prefix(line.kind);
-  if (!Coded(line.text)) bytes += "       ";
-  bytes += line.text;
-  bytes += '\n';
-  if (line.kind == LogKind::Header) bytes += std::string(78, '=') + "\n";
-  return Utf8ToCp1252(bytes);
+std::string ShownLine(const LogLine& line) {
+  std::string text = Prefix(line.kind);
+  if (!Coded(line.text)) text += "       ";
+  text += line.text;
+  text += '\n';
+  if (line.kind == LogKind::Header) text += std::string(78, '=') + "\n";
+  return text;
 }
+
+std::string FileLine(const LogLine& line) { return Utf8ToCp1252(ShownLine(line)); }
 
 bool TestLog::Open(const std::filesystem::path& path) {
   Close();

@@ -56,7 +56,9 @@ class TestLog {
   int errorCount_ = 0;
 };
 
-// The bytes one line takes in the log file (Windows-1252).
+// One line as the log file shows it, in UTF-8 (for a terminal), and as its bytes on disk
+// (Windows-1252).
+std::string ShownLine(const LogLine& line);
 std::string FileLine(const LogLine& line);
 
 }  // namespace ratimo::check

@@ -1,0 +1,170 @@
+#include "check/core/batch_run.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "check/core/access_probe_step.h"
+#include "check/core/adapter_check.h"
+#include "check/core/end_evaluation.h"
+#include "check/core/error_state.h"
+#include "check/core/test_log.h"
+#include "check/core/wizard_settings.h"
+#include "common/json_writer.h"
+#include "platform/netlink/link_dump.h"
+#include "platform/paths.h"
+
+namespace ratimo::check {
+namespace {
+
+const char* KindWord(LogKind kind) {
+  switch (kind) {
+    case LogKind::Ok: return "ok";
+    case LogKind::Warning: return "warning";
+    case LogKind::Error: return "error";
+    case LogKind::Info: return "info";
+    case LogKind::Header: return "header";
+    case LogKind::Continuation: return "continuation";
+    default: return "other";
+  }
+}
+
+// Writes every finding to the log as it comes (from whichever thread the step runs it on),
+// prints the log's lines unless JSON is asked for, and keeps the findings for the JSON object.
+class BatchReport final : public IStepReport {
+ public:
+  BatchReport(TestLog& log, std::FILE* out, bool json) : log_(log) {
+    if (!json)
+      log_.SetMainList([out](const LogLine& line) {
+        const std::string text = ShownLine(line);
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fflush(out);
+      });
+  }
+
+  void Report(const Finding& finding, LogTarget target, bool) override {
+    std::lock_guard lock(mutex_);
+    log_.Log(finding, target);
+    findings_.push_back(finding);
+  }
+  void PageLine(LogKind, const std::string&) override {}
+  void SetError(const std::string& code, const std::string& text) override {
+    std::lock_guard lock(mutex_);
+    error_.Set(code, text);
+  }
+  void ReplaceError(const std::string& code, const std::string& text) override {
+    std::lock_guard lock(mutex_);
+    error_.Replace(code, text);
+  }
+  void ClearError() override {
+    std::lock_guard lock(mutex_);
+    error_.Clear();
+  }
+  void Progress(int, int) override {}
+  bool AbortRequested() const override { return false; }
+
+  // A failed step whose code the question catalogue would set decides by its first coded error.
+  void SetErrorFromFindings(std::size_t from) {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = from; i < findings_.size(); ++i)
+      if (findings_[i].kind == LogKind::Error && !findings_[i].code.empty()) {
+        error_.Set(findings_[i].code, findings_[i].text);
+        return;
+      }
+  }
+
+  std::size_t FindingCount() {
+    std::lock_guard lock(mutex_);
+    return findings_.size();
+  }
+  const ErrorState& Error() const { return error_; }
+  const std::vector<Finding>& Findings() const { return findings_; }
+
+ private:
+  TestLog& log_;
+  std::mutex mutex_;
+  ErrorState error_;
+  std::vector<Finding> findings_;
+};
+
+std::string FirstAdapter(const AdapterTable& table, const std::string& asked) {
+  if (!asked.empty()) return asked;
+  for (const auto& row : table.rows)
+    if (row.passed) return row.serviceName;
+  for (const auto& row : table.rows)
+    if (row.Has(adapter_flags::kUsable)) return row.serviceName;
+  return {};
+}
+
+void PrintJson(std::FILE* out, bool passed, const BatchReport& report, const std::string& advice,
+               const std::string& adapter, const std::vector<std::string>& concentrators) {
+  JsonArray lines, names;
+  for (const auto& f : report.Findings())
+    lines.Add(JsonObject().String("kind", KindWord(f.kind)).String("code", f.code).String("text", f.text).Text());
+  for (const auto& name : concentrators) names.AddString(name);
+  JsonObject result;
+  result.Bool("passed", passed).String("code", report.Error().Code()).String("advice", advice);
+  if (adapter.empty())
+    result.Null("adapter");
+  else
+    result.String("adapter", adapter);
+  result.Raw("concentrators", names.Text()).Raw("lines", lines.Text());
+  std::fprintf(out, "%s\n", result.Text().c_str());
+}
+
+}  // namespace
+
+int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out) {
+  const WizardSettings settings = ReadWizardSettings(registry);
+  TestLog log;
+  if (!log.Open(settings.logFile))
+    std::fprintf(stderr, "orvelcheck: Die Protokolldatei \"%s\" lässt sich nicht anlegen; der Test läuft ohne sie.\n",
+                 settings.logFile.c_str());
+  BatchReport report(log, out, options.json);
+
+  AdapterCheckInput input;
+  netlink::RtnlLinkDump dump;
+  if (dump.Dump(input.links) != 0)
+    std::fprintf(stderr, "orvelcheck: Die Netzwerkadapter lassen sich nicht auflisten.\n");
+  input.osDescription = OsDescription();
+  input.now = std::time(nullptr);
+  const netlink::LinkDescriber describer;
+  AdapterCheckResult step1 = RunAdapterCheck(input, describer, options.start, report);
+
+  bool passed = step1.passed;
+  std::vector<std::string> concentrators;
+  if (passed) {
+    AccessProbeSettings access;
+    access.login = {TestAccountA(), settings.testUrl, settings.updateUrl, settings.UserAgent(),
+                    UserCacheDir() / "downloads"};
+    std::error_code ignored;
+    std::filesystem::create_directories(access.login.downloadDir, ignored);
+    ::chmod(access.login.downloadDir.c_str(), 0700);
+    access.setupMode = options.start.setupMode;
+    access.bindingCheck = options.start.bindingCheck;
+    access.onlyAdapter = options.adapter;
+    const std::atomic<bool> never{false};
+    NoModems modems;
+    const std::size_t before = report.FindingCount();
+    const AccessProbeResult step2 = RunAccessProbe(step1.table, access, {report, modems, never, nullptr});
+    passed = step2.passed;
+    concentrators = step2.concentrators;
+    if (!passed) report.SetErrorFromFindings(before);
+  }
+
+  std::string advice;
+  if (!passed)
+    if (const auto found = EvaluateEnd(log, report.Error(), options.start.driverProfile)) advice = found->text;
+  const std::string adapter = FirstAdapter(step1.table, options.adapter);
+  if (options.json)
+    PrintJson(out, passed, report, advice, adapter, concentrators);
+  else if (passed)
+    std::fprintf(out, "Ergebnis: Test bestanden\n");
+  else
+    std::fprintf(out, "Fehlerwert: %s\n", report.Error().Empty() ? "keiner" : report.Error().Code().c_str());
+  return passed ? 0 : 1;
+}
+
+}  // namespace ratimo::check

@@ -1,0 +1,22 @@
+// The wizard without a display, for scripts and for support over ssh: the same steps, every
+// question answered with its default, the log lines printed as they are written and the
+// decisive result as the last line (or, with JSON, one object at the end).
+#pragma once
+#include <cstdio>
+#include <string>
+
+#include "check/core/start_options.h"
+#include "platform/registry/registry.h"
+
+namespace ratimo::check {
+
+struct BatchOptions {
+  StartOptions start;
+  std::string adapter;  // test this interface alone; empty: every usable one
+  bool json = false;
+};
+
+// 0 when the check passed, 1 when it did not.
+int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out);
+
+}  // namespace ratimo::check

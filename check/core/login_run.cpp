@@ -1,0 +1,404 @@
+#include "check/core/login_run.h"
+
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <mutex>
+
+#include "check/core/rejection_words.h"
+#include "probe/session/ip_transfer.h"
+
+namespace ratimo::check {
+namespace {
+
+using namespace std::chrono_literals;
+using probe::session::PppEvent;
+
+constexpr int kSessionAttempts = 2;
+constexpr int kResolveRetries = 3;
+constexpr auto kTransferWait = 30s;
+constexpr const char* kHostUniq = "PPPTest";
+
+enum class Transfer { TestPage = 1, UpdateInfo = 2 };
+
+NegotiationStatus StatusOf(int detail) {
+  switch (detail) {
+    case PPP_STATUS_RUN_SUCCEEDED:
+    case PPP_STATUS_SUCCESS: return NegotiationStatus::Success;
+    case PPP_STATUS_ABORTED: return NegotiationStatus::Aborted;
+    case PPP_STATUS_TIMED_OUT: return NegotiationStatus::TimedOut;
+    case PPP_STATUS_FINAL: return NegotiationStatus::Final;
+    default: return NegotiationStatus::None;
+  }
+}
+
+std::string Dotted(std::uint32_t networkOrder) {
+  char text[INET_ADDRSTRLEN];
+  return inet_ntop(AF_INET, &networkOrder, text, sizeof text) ? text : "0.0.0.0";
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// Works in the download folder for a while: the probe stores documents in the current one.
+class InFolder {
+ public:
+  explicit InFolder(const std::filesystem::path& folder) {
+    std::error_code ignored;
+    previous_ = std::filesystem::current_path(ignored);
+    std::filesystem::create_directories(folder, ignored);
+    entered_ = ::chdir(folder.c_str()) == 0;
+  }
+  ~InFolder() {
+    if (entered_ && !previous_.empty()) (void)::chdir(previous_.c_str());
+  }
+  bool Entered() const { return entered_; }
+
+ private:
+  std::filesystem::path previous_;
+  bool entered_ = false;
+};
+
+// One run's PPP events and HTTP statuses turned into result lines. They arrive on the probe's
+// threads; one lock keeps the lines in order and the findings whole.
+class Run {
+ public:
+  Run(LoginMode mode, std::string concentrator, LoginState& state, IStepReport& report)
+      : mode_(mode), concentrator_(std::move(concentrator)), state_(state), report_(report) {
+    findings_.papConfigured = mode == LoginMode::Pap;
+    findings_.chapConfigured = mode == LoginMode::Chap;
+  }
+
+  void TakePpp(const PppEvent& e) {
+    std::lock_guard lock(mutex_);
+    switch (e.event) {
+      case PPP_EVENT_LCP_OPTION:
+        if (e.detail == PPP_LCP_OPTION_MRU) findings_.mruAcknowledged = true;
+        if (e.detail == PPP_LCP_OPTION_AUTHENTICATION && e.value == PPP_PROTOCOL_CHAP) findings_.serverWantsChap = true;
+        if (e.detail == PPP_LCP_OPTION_AUTHENTICATION && e.value == PPP_PROTOCOL_PAP) findings_.serverWantsPap = true;
+        break;
+      case PPP_EVENT_NEGOTIATION_STATUS:
+        if (findings_.status != NegotiationStatus::Success && findings_.status != NegotiationStatus::Final)
+          findings_.status = StatusOf(e.detail);
+        break;
+      case PPP_EVENT_ADDRESS:
+        if (e.detail >= 1 && e.detail <= 4) std::memcpy(&addresses_[e.detail - 1], e.address.data(), 4);
+        break;
+      case PPP_EVENT_SERVER_MESSAGE:
+        serverMessage_ = e.text;
+        break;
+      case PPP_EVENT_PHASE:
+        Progress(e.detail);
+        break;
+      default:
+        break;
+    }
+  }
+
+  // After PPP: the link was up with what the server asked for.
+  bool Usable() {
+    std::lock_guard lock(mutex_);
+    return lcpUp_ && (findings_.serverWantsPap || findings_.serverWantsChap) &&
+           findings_.status == NegotiationStatus::Success;
+  }
+
+  // IPCP opened without an own address or without a DNS server: no transfer is tried.
+  bool AddressesIncomplete() {
+    std::lock_guard lock(mutex_);
+    if (addresses_[0] != 0 && addresses_[2] != 0) return false;
+    if (state_.ipConnected) return true;
+    if (addresses_[0] == 0) Fail({LogKind::Warning, "T2130", "IPCP: Es wurden keine IP-Adressen ausgehandelt. "});
+    if (addresses_[2] == 0) Fail({LogKind::Warning, "T2230", "IPCP: Es wurde kein DNS ausgehandelt!"});
+    return true;
+  }
+
+  void Line(const Finding& finding, bool replace = false) {
+    report_.Report(finding, LogTarget::ProbeTests, replace);
+  }
+  void Locked(const std::function<void()>& work) {
+    std::lock_guard lock(mutex_);
+    work();
+  }
+
+  // The transfer has started: its DNS query was answered and the connection is on its way.
+  // Said once, before any of the transfer's statuses.
+  void Started() {
+    if (startSaid_) return;
+    startSaid_ = true;
+    Line({LogKind::Ok, "T2041", "Anfrage an DNS Server erfolgreich."}, true);
+    state_.passed = true;
+    Line({LogKind::Info, "", "Aufbau einer IP Verbindung zu Testserver ..."});
+  }
+
+  void TakeStatus(Transfer transfer, int status) {
+    std::lock_guard lock(mutex_);
+    const int kind = status & 0xFFFF;
+    if (transfer == Transfer::TestPage) {
+      Started();
+      if (kind == HTTP_STATUS_CONNECTED && !connected_) {
+        connected_ = true;
+        state_.ipConnected = true;
+        Line({LogKind::Ok, "T2051", "Aufbau einer IP Verbindung zu Testserver erfolgreich."});
+        Line({LogKind::Info, "", "Download einer Webseite vom Testserver ..."});
+      } else if (kind == HTTP_STATUS_FINISHED) {
+        Line({LogKind::Ok, "T2151", "Download einer Webseite vom Testserver erfolgreich."});
+        pageStored_ = true;
+      } else if (kind != HTTP_STATUS_CONNECTED && kind != HTTP_STATUS_PROGRESS) {
+        PageFailed();
+      }
+    } else if (kind == HTTP_STATUS_PROGRESS) {
+      report_.Progress(status >> 16, 100);
+    } else if (kind == HTTP_STATUS_FINISHED) {
+      Line({LogKind::Ok, "T2251", "Download von Updateinformationen erfolgreich..."});
+      state_.updateInfoDownloaded = true;
+    } else if (kind != HTTP_STATUS_CONNECTED) {
+      UpdateInfoFailed();
+    }
+  }
+
+  void PageFailed() {
+    if (connected_)
+      Line({LogKind::Warning, "T2150", "Download einer Webseite vom Testserver gescheitert."});
+    else
+      Line({LogKind::Warning, "T2050", "Aufbau einer IP Verbindung zu Testserver gescheitert."});
+  }
+  void UpdateInfoFailed() {
+    Line({LogKind::Warning, "T2250", "Download von Updateinformationen gescheitert."});
+    state_.updateInfoDownloaded = false;
+  }
+  void NotResolved() {
+    Fail({LogKind::Error, "T2040", "Anfrage an DNS Server gescheitert."});
+  }
+
+  bool PageStored() {
+    std::lock_guard lock(mutex_);
+    return pageStored_;
+  }
+  LcpFindings Findings() {
+    std::lock_guard lock(mutex_);
+    return findings_;
+  }
+  std::uint32_t Address(int i) const { return addresses_[i]; }
+
+ private:
+  const char* Method() const { return mode_ == LoginMode::Pap ? "PAP" : "CHAP"; }
+
+  void Fail(const Finding& finding) {
+    Line(finding);
+    report_.SetError(finding.code, finding.text);
+    state_.passed = false;
+  }
+
+  void Progress(int detail) {
+    // Once the test server was reached, later runs keep their login lines to themselves.
+    if (state_.ipConnected && detail >= PPP_PHASE_PAP_START && detail <= PPP_PHASE_IPCP_SUCCESS) return;
+    const std::string lcp = "LCP Verhandlungen mit " + Quoted(concentrator_) + " und Option " + Quoted(Method());
+    switch (detail) {
+      case PPP_PHASE_LCP_START:
+        Line({LogKind::Info, "", "Starte " + lcp + "..."});
+        break;
+      case PPP_PHASE_LCP_SUCCESS:
+        lcpUp_ = true;
+        Line({LogKind::Ok, "", lcp + " erfolgreich."}, true);
+        break;
+      case PPP_PHASE_LCP_FAILURE:
+        Line({LogKind::Warning, "", lcp + " gescheitert."}, true);
+        break;
+      case PPP_PHASE_PAP_START:
+      case PPP_PHASE_CHAP_START:
+        Line({LogKind::Info, "", std::string("Starte Authentisierung mit Testkennung (") + Method() + ") ..."});
+        break;
+      case PPP_PHASE_PAP_SUCCESS:
+      case PPP_PHASE_CHAP_SUCCESS:
+        Line({LogKind::Ok, "T2021", std::string("Anmeldung mit Testkennung (") + Method() + ") erfolgreich."}, true);
+        break;
+      case PPP_PHASE_PAP_FAILURE:
+      case PPP_PHASE_CHAP_FAILURE:
+        Refused();
+        break;
+      case PPP_PHASE_IPCP_START:
+        Line({LogKind::Info, "", "Starte IPCP Verhandlungen..."});
+        break;
+      case PPP_PHASE_IPCP_SUCCESS:
+        if (addresses_[0])
+          Line({LogKind::Ok, "T2131",
+                "IPCP: Lokale IP-Adresse " + Dotted(addresses_[0]) + ", Server IP-Adresse " + Dotted(addresses_[1]) + "."},
+               true);
+        if (addresses_[2])
+          Line({LogKind::Ok, "T2231",
+                "IPCP: Zugewiesener DNS " + Dotted(addresses_[2]) + ", zweiter DNS: " + Dotted(addresses_[3]) + ". "});
+        break;
+      default:
+        break;
+    }
+  }
+
+  // The server refused the test login: its message, where it names the cause, decides the code.
+  void Refused() {
+    const std::string failed = std::string("Anmeldung mit Testkennung (") + Method() + ") nicht erfolgreich!";
+    Line({LogKind::Error, "T2020", failed}, true);
+    state_.passed = false;
+    if (serverMessage_.empty()) {
+      report_.SetError("T2020", failed);
+      return;
+    }
+    Line({LogKind::Info, "", "-> Servernachricht: " + Quoted(serverMessage_)});
+    if (const auto rejection = FindRejection(serverMessage_)) {
+      Line({LogKind::Continuation, "", rejection->explanation});
+      const Finding named{LogKind::Error, rejection->accessCode,
+                          "Anmeldung mit Testkennung nicht erfolgreich: " + Quoted(serverMessage_)};
+      Line(named);
+      report_.ReplaceError(named.code, named.text);
+    } else {
+      report_.SetError("T2020", failed);
+    }
+  }
+
+  const LoginMode mode_;
+  const std::string concentrator_;
+  LoginState& state_;
+  IStepReport& report_;
+  std::mutex mutex_;
+  LcpFindings findings_;
+  std::uint32_t addresses_[4]{};
+  std::string serverMessage_;
+  bool lcpUp_ = false;
+  bool connected_ = false;
+  bool startSaid_ = false;
+  bool pageStored_ = false;
+};
+
+// One document over the link, asked again while its host name does not resolve. False when the
+// name never resolved.
+bool Fetch(Run& run, Transfer transfer, const std::string& url, const probe::session::PppSummary& link) {
+  for (int attempt = 0; attempt <= kResolveRetries; ++attempt) {
+    const auto outcome = probe::session::RunTransfer(
+        link,
+        [&](HttpStatusCallback callback, std::intptr_t context) {
+          const int started = download_url(url.c_str(), callback, context);
+          if (started == HTTP_RESULT_STARTED && transfer == Transfer::TestPage) run.Locked([&] { run.Started(); });
+          return started;
+        },
+        [&](int status) { run.TakeStatus(transfer, status); }, kTransferWait);
+    if (!outcome.ipStarted) return true;
+    if (outcome.started == HTTP_RESULT_NOT_RESOLVED) continue;
+    if (outcome.started == HTTP_RESULT_STARTED && !outcome.final)
+      run.Locked([&] { transfer == Transfer::TestPage ? run.PageFailed() : run.UpdateInfoFailed(); });
+    return true;
+  }
+  run.Locked([&] { run.NotResolved(); });
+  return false;
+}
+
+// The test page and the update information, once per access test.
+void Downloads(Run& run, const LoginSettings& settings, LoginState& state, const probe::session::PppSummary& link) {
+  InFolder folder(settings.downloadDir);
+  if (!folder.Entered()) return;
+  std::error_code ignored;
+  std::filesystem::remove(settings.downloadDir / "index.htm", ignored);
+  http_set_user_agent(settings.userAgent.c_str());
+  run.Line({LogKind::Info, "", "Anfrage an DNS Server ..."});
+  state.testPageDone = true;
+  if (!Fetch(run, Transfer::TestPage, settings.testUrl, link)) return;
+  if (run.PageStored()) state.testPage = settings.downloadDir / "index.htm";
+  const std::string file = settings.updateUrl.substr(settings.updateUrl.rfind('/') + 1);
+  std::filesystem::remove(settings.downloadDir / file, ignored);
+  run.Line({LogKind::Info, "", "Download von Updateinformationen ..."});
+  Fetch(run, Transfer::UpdateInfo, settings.updateUrl, link);
+}
+
+}  // namespace
+
+std::optional<LcpFindings> RunLogin(probe::session::ProbeLink& link, DiscoveryStore& store, LoginMode mode,
+                                    const LoginSettings& settings, LoginState& state, IStepReport& report,
+                                    const std::atomic<bool>& abort) {
+  const auto concentrators = store.Concentrators();
+  if (concentrators.empty()) return std::nullopt;
+  const Concentrator& chosen = concentrators.front();
+  PadxRecord session{};
+  for (int attempt = 0; attempt < kSessionAttempts && session.sessionId == 0; ++attempt) {
+    if (abort) return std::nullopt;
+    PadxRecord request{};
+    request.code = static_cast<std::uint32_t>(concentrators.size());
+    link.Padx(request, PADX_CODE_PADI, "", kHostUniq);
+    if (abort) return std::nullopt;
+    session = chosen.offer;
+    session.code = 1;
+    link.Padx(session, PADX_CODE_PADR, "", kHostUniq);
+    if (session.error.type != 0) session.sessionId = 0;
+  }
+  if (session.sessionId == 0) return std::nullopt;
+
+  Run run(mode, chosen.Name(), state, report);
+  probe::session::PppPlan plan;
+  plan.account = settings.account;
+  plan.pap = mode == LoginMode::Pap;
+  plan.chap = mode == LoginMode::Chap;
+  plan.chapSecretName = chosen.Name();
+  store.SetLoginSessionUp(true);
+  link.RunPpp(session, plan, [&](const PppEvent& e) { run.TakePpp(e); },
+              [&](const probe::session::PppSummary& up) {
+                if (abort || !run.Usable() || run.AddressesIncomplete() || state.testPageDone) return;
+                Downloads(run, settings, state, up);
+              });
+  store.SetLoginSessionUp(false);
+  if (store.TakeUnexpectedEnd()) {
+    const Finding dropped{LogKind::Error, "T1020",
+                          "Breitband-PoP " + Quoted(chosen.Name()) + " hat unerwartet die Verbindung getrennt (PADT)"};
+    run.Line(dropped);
+    report.SetError(dropped.code, dropped.text);
+  }
+  link.Padx(session, PADX_CODE_PADT, "", "");
+  store.SessionEnded(session);
+  return run.Findings();
+}
+
+void ReportLcpFindings(const LcpFindings& f, LoginState& state, IStepReport& report) {
+  std::string supported, unsupported;
+  const auto sort = [&](bool configured, bool taken, const char* name) {
+    if (taken)
+      supported += std::string(name) + ", ";
+    else if (configured)
+      unsupported += std::string(name) + ", ";
+  };
+  sort(true, f.mruAcknowledged, "MRU:1492");
+  sort(f.papConfigured, f.serverWantsPap, "PAP");
+  sort(f.chapConfigured, f.serverWantsChap, "CHAP");
+  const auto trimmed = [](std::string list) { return list.substr(0, list.size() - 2); };
+  const auto line = [&](const Finding& finding) { report.Report(finding, LogTarget::ProbeTests); };
+  if (f.status != NegotiationStatus::Aborted && f.status != NegotiationStatus::TimedOut) {
+    if (!supported.empty())
+      line({LogKind::Ok, "", "Der Server unterstützt folgende LCP-Optionen: \"" + trimmed(supported) + "\""});
+    if (!unsupported.empty()) {
+      const bool serious = !f.mruAcknowledged || (!f.serverWantsPap && !f.serverWantsChap);
+      line({serious ? LogKind::Warning : LogKind::Info, "",
+            "Der Server unterstützt keine der folgenden LCP-Optionen: \"" + trimmed(unsupported) + "\""});
+    }
+  }
+  Finding outcome;
+  switch (f.status) {
+    case NegotiationStatus::Success:
+      outcome = {LogKind::Ok, "T2001", "PPP Verhandlungen erfolgreich abgeschlossen!"};
+      break;
+    case NegotiationStatus::Aborted:
+      outcome = {LogKind::Error, "T2000",
+                 "PPP Verhandlungen nicht erfolgreich: \"Abbruch beim Aushandeln der Optionen\"!"};
+      break;
+    case NegotiationStatus::None:  // no answer at all: the negotiation ran into its time limit
+    case NegotiationStatus::TimedOut:
+      outcome = {LogKind::Error, "T2010",
+                 "PPP Verhandlungen nicht erfolgreich: \"Zeitüberschreitung beim Aushandeln der Optionen\"!"};
+      break;
+    case NegotiationStatus::Final:
+      return;
+  }
+  line(outcome);
+  if (outcome.kind == LogKind::Error) {
+    report.SetError(outcome.code, outcome.text);
+    state.passed = false;
+  }
+}
+
+}  // namespace ratimo::check

@@ -1,0 +1,49 @@
+// orvelcheck --batch as a process inside a namespace, with a machine root of its own.
+#pragma once
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/rig/process.h"
+#include "tests/rig/rig.h"
+
+namespace ratimo::check::test {
+
+struct BatchRun {
+  int status = -1;
+  std::vector<std::string> lines;  // standard output
+  std::string err;
+
+  const std::string& Last() const {
+    static const std::string none;
+    return lines.empty() ? none : lines.back();
+  }
+  bool Has(const std::string& text) const {
+    for (const auto& line : lines)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+// Runs `orvelcheck --batch args...` in `ns` with RATIMO_ROOT set to `root`.
+inline BatchRun RunBatchProcess(const rig::Netns& ns, const std::filesystem::path& root,
+                                const std::vector<std::string>& args = {}) {
+  setenv("RATIMO_ROOT", root.c_str(), 1);
+  std::vector<std::string> argv{"ip", "netns", "exec", ns.name(), ORVELCHECK, "--batch"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const rig::ProcessResult result = rig::runProcess(argv);
+  BatchRun run{result.status, {}, result.err};
+  std::size_t start = 0;
+  for (std::size_t end; (end = result.out.find('\n', start)) != std::string::npos; start = end + 1)
+    run.lines.push_back(result.out.substr(start, end - start));
+  return run;
+}
+
+// Where the run's log lands below the root (the user's data folder).
+inline std::filesystem::path LogFileBelow(const std::filesystem::path& root) {
+  return root / "home/root/.local/share/ratimo/OrvelCheck.txt";
+}
+
+}  // namespace ratimo::check::test

@@ -1,0 +1,126 @@
+// The whole access test against pppd in the user-mode-linux concentrator with the built-in test
+// account: a run that passes and the log it leaves (byte for byte), downloads that fail each in
+// their own way, and a login the server refuses.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "check/core/wizard_settings.h"
+#include "common/registry_keys.h"
+#include "platform/registry/registry.h"
+#include "tests/check/batch_process.h"
+#include "tests/check/check_rig.h"
+
+namespace ratimo::check {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+class LoginRun : public test::CheckRig {
+ protected:
+  // The concentrator as the operator runs it for the test account: PAP and CHAP, the "Test"
+  // service, the test page and the update information on its web server.
+  void StartConcentrator(const std::string& password) {
+    const fs::path doc = outputDir() / "www";
+    fs::create_directories(doc / "test/zqupdate");
+    std::ofstream(doc / "test/index.htm") << "<html><body>Orvel Funktionstest</body></html>\n";
+    std::ofstream(doc / "test/zqupdate/zqupdate.ini") << "[Options]\nTestFlags=0\n";
+    const auto account = TestAccountA();
+    rig().pppPeer("isp", *far_, "eth0",
+                  {"--auth", "pap", "--pppd-option", "require-chap", "--account", account.user + ":" + password,
+                   "--service", "Test", "--service", "internet", "--host", "www.orvel.example=10.64.0.1",
+                   "--docroot", doc.string()});
+  }
+
+  void SetTestUrl(const std::string& url) {
+    setenv("RATIMO_ROOT", root().c_str(), 1);
+    auto registry = Registry::OpenDefault();
+    ASSERT_EQ(registry->SetValue(RegRoot::HKLM, keys::kMain, "TestUrl", RegValue::Sz(url)), REG_OK);
+  }
+
+  fs::path root() const { return outputDir() / "root"; }
+};
+
+// What differs from run to run: the time of the run, the system it ran on, and the address the
+// concentrator hands out (its next free session slot).
+std::string WithoutRunDetails(std::string log) {
+  log = std::regex_replace(log, std::regex("vom [0-9.]+, [0-9:]+"), "vom <Zeit>");
+  log = std::regex_replace(log, std::regex("Lokale IP-Adresse [0-9.]+"), "Lokale IP-Adresse <IP>");
+  return std::regex_replace(log, std::regex("Betriebssystem: [^\n]*"), "Betriebssystem: <System>");
+}
+
+TEST_F(LoginRun, ARunThatPassesLeavesTheExpectedLog) {
+  StartConcentrator(TestAccountA().password);
+  const auto run = test::RunBatchProcess(*near_, root());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.Last(), "Ergebnis: Test bestanden");
+  const std::string log = ReadBytes(test::LogFileBelow(root()));
+  std::ofstream(outputDir() / "OrvelCheck.txt", std::ios::binary) << log;
+  EXPECT_EQ(WithoutRunDetails(log), ReadBytes(fs::path(CHECK_DATA) / "passed_run.txt"));
+  // The test page reached the user's download folder.
+  EXPECT_TRUE(fs::exists(root() / "home/root/.cache/ratimo/downloads/index.htm"));
+
+  const auto json = test::RunBatchProcess(*near_, root(), {"--json"});
+  EXPECT_EQ(json.status, 0);
+  ASSERT_EQ(json.lines.size(), 1u);
+  EXPECT_NE(json.lines[0].find("{\"passed\":true,\"code\":\"\",\"advice\":\"\",\"adapter\":\"eth0\","
+                               "\"concentrators\":[\"RigAC\"]"),
+            std::string::npos)
+      << json.lines[0];
+}
+
+TEST_F(LoginRun, DownloadsThatFailGiveTheirCodes) {
+  StartConcentrator(TestAccountA().password);
+  struct Case {
+    const char* url;
+    int status;
+    const char* line;
+    const char* last;
+  };
+  const Case cases[] = {
+      // A name the resolver does not know: no DNS answer, the access test fails.
+      {"http://unbekannt.example/test/index.htm", 1, "Fehler : T2040: Anfrage an DNS Server gescheitert.",
+       "Fehlerwert: T2040"},
+      // The page is missing: the line works, the download does not.
+      {"http://www.orvel.example/test/fehlt.htm", 0,
+       "Warnung: T2150: Download einer Webseite vom Testserver gescheitert.", "Ergebnis: Test bestanden"},
+      // Nothing listens: no connection.
+      {"http://www.orvel.example:81/test/index.htm", 0,
+       "Warnung: T2050: Aufbau einer IP Verbindung zu Testserver gescheitert.", "Ergebnis: Test bestanden"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    SetTestUrl(c.url);
+    const auto run = test::RunBatchProcess(*near_, root());
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_TRUE(run.Has(c.line));
+    EXPECT_EQ(run.Last(), c.last);
+  }
+}
+
+// pppd refuses PAP with "Login incorrect", which names no cause, and CHAP with "Access denied",
+// which does: that code replaces the first.
+TEST_F(LoginRun, ARefusedTestLoginIsNamedByTheServersMessage) {
+  StartConcentrator("anderes");
+  const auto run = test::RunBatchProcess(*near_, root());
+  EXPECT_EQ(run.status, 1) << run.err;
+  for (const char* line : {"Fehler : T2020: Anmeldung mit Testkennung (PAP) nicht erfolgreich!",
+                           "Info   :        -> Servernachricht: \"Login incorrect\"",
+                           "Fehler : T2020: Anmeldung mit Testkennung (CHAP) nicht erfolgreich!",
+                           "                -> Benutzername oder Kennwort werden nicht akzeptiert!",
+                           "Fehler : T2320: Anmeldung mit Testkennung nicht erfolgreich: \"Access denied\""})
+    EXPECT_TRUE(run.Has(line)) << line;
+  EXPECT_EQ(run.Last(), "Fehlerwert: T2320");
+}
+
+}  // namespace
+}  // namespace ratimo::check
