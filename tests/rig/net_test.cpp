@@ -72,13 +72,33 @@ TEST_F(RigNet, EndingTheRunRemovesNamespacesAndProcesses) {
   EXPECT_NE(kill(pid, 0), 0);
 }
 
-TEST_F(RigNet, ReaperRemovesRunsWhoseOwnerDied) {
-  pid_t owner = fork();
-  if (owner == 0) {
-    pause();
-    _exit(0);
+// A child that waits until it is killed: the test's stand-in owner of a run. It is killed with
+// the object too, so a failing step never leaves it (and ctest) waiting.
+class PausedChild {
+ public:
+  PausedChild() : pid_(fork()) {
+    if (pid_ == 0) {
+      pause();
+      _exit(0);
+    }
   }
-  auto folder = rigCommand({"begin", std::to_string(owner)});
+  ~PausedChild() { Kill(); }
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_;
+};
+
+TEST_F(RigNet, ReaperRemovesRunsWhoseOwnerDied) {
+  PausedChild owner;
+  ASSERT_GT(owner.pid(), 0);
+  auto folder = rigCommand({"begin", std::to_string(owner.pid())});
   auto ns = Netns(rigCommand({"--run", folder, "netns", "orphan"}));
   rigCommand({"--run", folder, "spawn", "sleeper", ns.name(), "sleep", "300"});
   pid_t sleeper = std::stoi(rigCommand({"--run", folder, "pid", "sleeper"}));
@@ -87,8 +107,7 @@ TEST_F(RigNet, ReaperRemovesRunsWhoseOwnerDied) {
   rigCommand({"reap"});  // the owner lives: nothing happens
   EXPECT_TRUE(namespaceExists(ns));
 
-  kill(owner, SIGKILL);
-  waitpid(owner, nullptr, 0);
+  owner.Kill();
   rigCommand({"reap"});
   EXPECT_FALSE(namespaceExists(ns));
   EXPECT_FALSE(std::filesystem::exists(folder));

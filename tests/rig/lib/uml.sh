@@ -34,12 +34,14 @@ rig_uml_wait() {
 }
 
 rig_uml_console_shows() {
-  local name=$1 regex=$2 log=$RIG_RUN/log/$1.log panic
+  local name=$1 regex=$2 log=$RIG_RUN/log/$1.log panic alive=1
+  # Asked before the console is read: a guest that has ended has written all it will.
+  rig_alive "$name" || alive=0
   grep -Eq -- "$regex" "$log" 2>/dev/null && return 0
   if panic=$(grep -m1 'Kernel panic' "$log" 2>/dev/null); then
     rig_fail "guest $name panicked: $panic; before it: $(grep -B3 -m1 'Kernel panic' "$log" | head -n3 | tr '\n' ' ')$(rig_uml_panic_cause "$log")"
   fi
-  rig_alive "$name" || rig_fail "guest $name ended before printing /$regex/: $(tail -n 5 "$log" | tr '\n' ' ')"
+  ((alive)) || rig_fail "guest $name ended before printing /$regex/: $(tail -n 5 "$log" | tr '\n' ' ')"
   return 1
 }
 
