@@ -10,12 +10,12 @@
 #include <cstdio>
 #include <malloc.h>
 
+#include "ui/error_box.h"
 #include "ui/painting.h"
 
 namespace ratimo::ui {
 namespace {
 
-const QString kTitle = QStringLiteral("Orvel Ratimo");
 
 // The wizard lives beside the program once it is installed.
 QString WizardPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/orvelcheck"); }
@@ -183,12 +183,7 @@ void MainFrame::SetTooltip(const std::string& text) {
   tray_.setToolTip(tooltip);
 }
 
-void MainFrame::ShowError(const std::string& text) {
-  // Shown without waiting: the rates go on while the box is open.
-  auto* box = new QMessageBox(QMessageBox::Critical, kTitle, QString::fromStdString(text), QMessageBox::Ok);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->open();
-}
+void MainFrame::ShowError(const std::string& text) { ShowErrorBox(QString::fromStdString(text)); }
 
 void MainFrame::OpenOptions(std::int32_t page) {
   if (!sheet_) {

@@ -3,7 +3,6 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHelpEvent>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -12,6 +11,7 @@
 #include <QToolTip>
 
 #include "ui/core/rate_text.h"
+#include "ui/error_box.h"
 #include "ui/painting.h"
 #include "ui/x11_dock.h"
 
@@ -62,9 +62,9 @@ void RateBar::ApplyState() {
     if (ClaimAutoHideEdge(*this, state_.edge)) {
       claimedEdge_ = state_.edge;
     } else {
-      QMessageBox::critical(nullptr, QStringLiteral("Orvel Ratimo"),
-                            QStringLiteral("An diesem Rand befindet sich bereits eine ausgeblendete Symbolleiste\n"
-                                           "Pro Rand ist nur eine solche automatisch ausgeblendete Symbolleiste zulässig."));
+      // The bar docks meanwhile, reserving its strip.
+      ShowErrorBox(QStringLiteral("An diesem Rand befindet sich bereits eine ausgeblendete Symbolleiste\n"
+                                  "Pro Rand ist nur eine solche automatisch ausgeblendete Symbolleiste zulässig."));
       state_.autoHide = false;
     }
   }

@@ -54,10 +54,31 @@ ui::ProfileStore& RatmonDesktopTest::Store() {
   return *store_;
 }
 
-std::vector<std::string> RatmonDesktopTest::Environment() const {
+std::vector<std::string> RatmonDesktopTest::Environment(const std::filesystem::path& root,
+                                                        const std::string& sessionBus) const {
   return {"env", "DISPLAY=" + desktop_->display(), "QT_QPA_PLATFORM=xcb", "DBUS_SYSTEM_BUS_ADDRESS=" + address(),
-          "DBUS_SESSION_BUS_ADDRESS=" + (sessionBus_.empty() ? address() : sessionBus_), "RATIMO_ROOT=" + root().string(),
-          "HOME=" + (root() / "home").string(), "XDG_RUNTIME_DIR=" + root().string(), RATMON_BINARY};
+          "DBUS_SESSION_BUS_ADDRESS=" + sessionBus, "RATIMO_ROOT=" + root.string(), "HOME=" + (root / "home").string(),
+          "XDG_RUNTIME_DIR=" + root.string(), RATMON_BINARY};
+}
+
+std::vector<std::string> RatmonDesktopTest::Environment() const {
+  return Environment(root(), sessionBus_.empty() ? address() : sessionBus_);
+}
+
+void RatmonDesktopTest::StartOtherUsersRatmon(const std::filesystem::path& root, const ui::UiProfile& profile,
+                                              const ui::BarState& bar) {
+  // The user's file is found below RATIMO_ROOT, as ratmon finds it.
+  setenv("RATIMO_ROOT", root.c_str(), 1);
+  {
+    auto registry = Registry::OpenDefault();
+    ui::ProfileStore store(*registry);
+    EXPECT_TRUE(store.SaveProfile(profile));
+    EXPECT_TRUE(store.SaveBarState(bar));
+  }
+  setenv("RATIMO_ROOT", this->root().c_str(), 1);
+  std::vector<std::string> command{"spawn", "other-ratmon", "-"};
+  for (const auto& part : Environment(root, kNoBus)) command.push_back(part);
+  rig().call(command);
 }
 
 void RatmonDesktopTest::StartRatmon(const std::vector<std::string>& args) {

@@ -33,7 +33,10 @@ class RatmonDesktopTest : public ServiceBusTest {
   // Starts ratmon on the desktop with the bus as its system and session bus.
   void StartRatmon(const std::vector<std::string>& args = {});
   // From now on ratmon finds no session bus (its marker is then a socket of the user's).
-  void WithoutSessionBus() { sessionBus_ = "unix:path=/nonexistent/bus"; }
+  void WithoutSessionBus() { sessionBus_ = kNoBus; }
+  // Another user's ratmon on the same screen and service: its own records below `root` (written
+  // first) and its own marker.
+  void StartOtherUsersRatmon(const std::filesystem::path& root, const ui::UiProfile& profile, const ui::BarState& bar);
   // Runs one more ratmon to its end (a second instance).
   rig::ProcessResult RunRatmon(const std::vector<std::string>& args);
 
@@ -60,6 +63,8 @@ class RatmonDesktopTest : public ServiceBusTest {
   void Screenshot(const std::string& window, const std::string& name);
 
  private:
+  static constexpr const char* kNoBus = "unix:path=/nonexistent/bus";
+  std::vector<std::string> Environment(const std::filesystem::path& root, const std::string& sessionBus) const;
   std::vector<std::string> Environment() const;
   void StartServiceAndDesktop(const rig::Netns& ns, int mode);
 

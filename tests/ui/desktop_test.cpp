@@ -247,6 +247,36 @@ TEST_F(Ratmon, AutoHiddenBarLeavesTwoPixelsAndComesBackUnderTheCursor) {
   EXPECT_TRUE(WaitFor([&] { return Geometry(bar) == std::vector<int>{0, 766, 1024, 30}; }, "bar hidden again"));
 }
 
+TEST_F(Ratmon, AutoHideIsRefusedAtAnEdgeWhereAnotherBarHides) {
+  StartMeasuredLine();
+  ui::UiProfile profile;
+  profile.displayFlags = ui::kDisplayOn;
+  ui::BarState state;
+  state.edge = ui::kEdgeBottom;
+  state.autoHide = true;
+  ASSERT_TRUE(Store().SaveProfile(profile));
+  ASSERT_TRUE(Store().SaveBarState(state));
+  StartRatmon();
+  const std::string first = WaitForRates();
+  Xdo({"mousemove", "512", "200"});
+  ASSERT_TRUE(WaitFor([&] { return Geometry(first) == std::vector<int>{0, 766, 1024, 30}; }, "first bar hidden"));
+
+  TempFolder other;
+  StartOtherUsersRatmon(other.path(), profile, state);
+  const std::string box = WaitForWindow("Orvel Ratimo");
+  Screenshot(box, "autohide-refused.png");
+  // The refused bar docks at the same edge and reserves its strip instead.
+  std::string second;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        for (const auto& id : RatmonWindows())
+          if (id != first && ParseRates(Title(id)) && Geometry(id) == std::vector<int>{0, 738, 1024, 30}) second = id;
+        return !second.empty();
+      },
+      "second bar docked at the bottom"));
+  EXPECT_TRUE(WaitFor([&] { return WorkArea(desktop()) == std::vector<int>{0, 0, 1024, 738}; }, "its strip reserved"));
+}
+
 TEST_F(Ratmon, ConsoleWritesTheTooltipLineAndTheServiceEvents) {
   StartMeasuredLine();
   setenv("DBUS_SYSTEM_BUS_ADDRESS", address().c_str(), 1);
