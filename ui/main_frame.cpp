@@ -16,7 +16,6 @@
 namespace ratimo::ui {
 namespace {
 
-
 // The wizard lives beside the program once it is installed.
 QString WizardPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/orvelcheck"); }
 
