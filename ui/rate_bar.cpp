@@ -13,12 +13,16 @@
 #include "ui/core/rate_text.h"
 #include "ui/error_box.h"
 #include "ui/painting.h"
-#include "ui/x11_dock.h"
 
 namespace ratimo::ui {
 namespace {
 
 QRect ToQt(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
+
+xcb_connection_t* NativeConnection() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
 
 }  // namespace
 
@@ -27,6 +31,8 @@ RateBar::RateBar(ProfileStore& store, IEventLoop& loop, const IClock& clock, Dis
       store_(store),
       actions_(std::move(actions)),
       state_(store.LoadBarState(kRateBarAllowed, NaturalBarSize())),
+      appBar_(NativeConnection()),
+      docking_(appBar_),
       motion_(
           loop, clock,
           [this] {
@@ -43,47 +49,31 @@ RateBar::RateBar(ProfileStore& store, IEventLoop& loop, const IClock& clock, Dis
   ApplyState();
 }
 
-RateBar::~RateBar() {
-  if (claimedEdge_ >= 0) ReleaseAutoHideEdge(*this, claimedEdge_);
-  store_.SaveBarState(state_);
-}
+RateBar::~RateBar() { store_.SaveBarState(state_); }
 
 Rect RateBar::Screen() const {
   const QRect g = QGuiApplication::primaryScreen()->geometry();
   return {g.left(), g.top(), g.right() + 1, g.bottom() + 1};
 }
 
-Rect RateBar::Area() const { return AreaOfOtherDocks(const_cast<RateBar&>(*this), Screen()); }
-
 void RateBar::ApplyState() {
-  if (claimedEdge_ >= 0) ReleaseAutoHideEdge(*this, claimedEdge_);
-  claimedEdge_ = -1;
-  if (state_.autoHide) {
-    if (ClaimAutoHideEdge(*this, state_.edge)) {
-      claimedEdge_ = state_.edge;
-    } else {
-      // The bar docks meanwhile, reserving its strip.
-      ShowErrorBox(QStringLiteral("An diesem Rand befindet sich bereits eine ausgeblendete Symbolleiste\n"
-                                  "Pro Rand ist nur eine solche automatisch ausgeblendete Symbolleiste zulässig."));
-      state_.autoHide = false;
-    }
-  }
-  const Rect screen = Screen();
-  const Size screenSize{screen.width(), screen.height()};
-  const Rect docked = DockedRect(state_.autoHide ? screen : Area(), state_.edge, state_.thickness[state_.edge]);
-  SetStrut(*this, state_.autoHide ? std::array<std::uint32_t, 12>{} : StrutPartial(docked, state_.edge, screenSize));
+  // Qt writes its own window type whenever the flags change; the dock type goes on afterwards.
   if (windowFlags().testFlag(Qt::WindowStaysOnBottomHint) == state_.alwaysOnTop)
     setWindowFlag(Qt::WindowStaysOnBottomHint, !state_.alwaysOnTop);
-  // Qt writes its own window type whenever the flags change; the dock type goes on afterwards.
-  SetDockType(*this);
+  appBar_.SetDockType(Window());
+  const DockedPlace place = docking_.Apply(Window(), state_, Screen());
+  // The bar docks meanwhile, reserving its strip.
+  if (place.autoHideRefused)
+    ShowErrorBox(QStringLiteral("An diesem Rand befindet sich bereits eine ausgeblendete Symbolleiste\n"
+                                "Pro Rand ist nur eine solche automatisch ausgeblendete Symbolleiste zulässig."));
   shownEdge_ = state_.edge;
-  motion_.Dock(docked, HiddenRect(docked, state_.edge, screenSize, 1), state_.autoHide);
+  motion_.Dock(place.shown, place.hidden, state_.autoHide);
   show();
 }
 
 void RateBar::PlaceAt(std::int32_t edge) {
   shownEdge_ = edge;
-  setGeometry(ToQt(DockedRect(Area(), edge, state_.thickness[edge])));
+  setGeometry(ToQt(docking_.Preview(Window(), state_, edge, Screen())));
 }
 
 void RateBar::ToggleOnTop() {

@@ -5,6 +5,8 @@
 #include <QWidget>
 
 #include "platform/clock.h"
+#include "platform/x11/xcb_app_bar.h"
+#include "ui/core/bar_docking.h"
 #include "ui/core/bar_motion.h"
 #include "ui/core/bar_state.h"
 #include "ui/core/display_values.h"
@@ -40,17 +42,18 @@ class RateBar final : public QWidget {
 
  private:
   Rect Screen() const;
-  Rect Area() const;
+  IAppBar::Window Window() const { return static_cast<IAppBar::Window>(winId()); }
   void PlaceAt(std::int32_t edge);
 
   ProfileStore& store_;
   DisplayActions actions_;
   BarState state_;
+  XcbAppBar appBar_;
+  BarDocking docking_;
   BarMotion motion_;
   DisplayValues values_;
   std::array<Rect, kBarControls> layout_{};
   std::int32_t shownEdge_;  // the edge the controls are laid out for (the proposal while dragging)
-  std::int32_t claimedEdge_ = -1;
   bool dragging_ = false;
   DisplayButtons buttons_;
 };
