@@ -110,7 +110,13 @@ class Run {
     if (addresses_[0] != 0 && addresses_[2] != 0) return false;
     if (state_.ipConnected) return true;
     if (addresses_[0] == 0) Fail({LogKind::Warning, "T2130", "IPCP: Es wurden keine IP-Adressen ausgehandelt. "});
-    if (addresses_[2] == 0) Fail({LogKind::Warning, "T2230", "IPCP: Es wurde kein DNS ausgehandelt!"});
+    if (addresses_[2] == 0) {
+      // This line names no code in the log, though the code is the run's.
+      const std::string noDns = "IPCP: Es wurde kein DNS ausgehandelt!";
+      Line({LogKind::Warning, "", noDns});
+      report_.SetError("T2230", noDns);
+      state_.passed = false;
+    }
     return true;
   }
 
@@ -282,9 +288,10 @@ bool Fetch(Run& run, Transfer transfer, const std::string& url, const probe::ses
           return started;
         },
         [&](int status) { run.TakeStatus(transfer, status); }, kTransferWait);
-    if (!outcome.ipStarted) return true;
     if (outcome.started == HTTP_RESULT_NOT_RESOLVED) continue;
-    if (outcome.started == HTTP_RESULT_STARTED && !outcome.final)
+    // No stack, a transfer that would not start or no final status in time: each ends with its
+    // line and code, never silently.
+    if (!outcome.ipStarted || outcome.started != HTTP_RESULT_STARTED || !outcome.final)
       run.Locked([&] { transfer == Transfer::TestPage ? run.PageFailed() : run.UpdateInfoFailed(); });
     return true;
   }

@@ -17,6 +17,7 @@ namespace ratimo::check {
 namespace {
 
 namespace fs = std::filesystem;
+using rig::Options;
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -29,16 +30,17 @@ class LoginRun : public test::CheckRig {
  protected:
   // The concentrator as the operator runs it for the test account: PAP and CHAP, the "Test"
   // service, the test page and the update information on its web server.
-  void StartConcentrator(const std::string& password) {
+  void StartConcentrator(const std::string& password, const Options& more = {}) {
     const fs::path doc = outputDir() / "www";
     fs::create_directories(doc / "test/zqupdate");
     std::ofstream(doc / "test/index.htm") << "<html><body>Orvel Funktionstest</body></html>\n";
     std::ofstream(doc / "test/zqupdate/zqupdate.ini") << "[Options]\nTestFlags=0\n";
     const auto account = TestAccountA();
-    rig().pppPeer("isp", *far_, "eth0",
-                  {"--auth", "pap", "--pppd-option", "require-chap", "--account", account.user + ":" + password,
-                   "--service", "Test", "--service", "internet", "--host", "www.orvel.example=10.64.0.1",
-                   "--docroot", doc.string()});
+    Options options{"--auth", "pap", "--pppd-option", "require-chap", "--account", account.user + ":" + password,
+                    "--service", "Test", "--service", "internet", "--host", "www.orvel.example=10.64.0.1",
+                    "--docroot", doc.string()};
+    options.insert(options.end(), more.begin(), more.end());
+    rig().pppPeer("isp", *far_, "eth0", options);
   }
 
   void SetTestUrl(const std::string& url) {
@@ -120,6 +122,18 @@ TEST_F(LoginRun, ARefusedTestLoginIsNamedByTheServersMessage) {
                            "Fehler : T2320: Anmeldung mit Testkennung nicht erfolgreich: \"Access denied\""})
     EXPECT_TRUE(run.Has(line)) << line;
   EXPECT_EQ(run.Last(), "Fehlerwert: T2320");
+}
+
+// IPCP opens with an address but without a DNS server: nothing can be resolved, so no transfer
+// is tried and the access test fails with T2230.
+TEST_F(LoginRun, AConcentratorThatHandsOutNoDnsServerFailsTheAccessTest) {
+  StartConcentrator(TestAccountA().password, {"--dns", "none"});
+  const auto run = test::RunBatchProcess(*near_, root());
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(run.Has("OK     : T2131: IPCP: Lokale IP-Adresse "));
+  EXPECT_TRUE(run.Has("Warnung:        IPCP: Es wurde kein DNS ausgehandelt!"));
+  EXPECT_FALSE(run.Has("Anfrage an DNS Server"));
+  EXPECT_EQ(run.Last(), "Fehlerwert: T2230");
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ rig_uml_panic_cause() {
 #   --ac NAME --service S (repeatable) --sessions N (default 16) --offset N
 #   --auth pap|chap --account USER:PASSWORD (repeatable)
 #   --local IP (default 10.64.0.1; pppd's and the servers' address) --remote IP (first client
-#   address, default 10.64.0.2) --dns IP (ms-dns, default the local address)
+#   address, default 10.64.0.2) --dns IP (ms-dns, default the local address; "none": pppd hands
+#   out no DNS server and rejects the client's request for one)
 #   --lcp-echo INTERVAL:FAILURES --mru N --mtu N --pppd-option OPTION (repeatable)
 #   --host NAME=IP (repeatable, answered by dnsmasq) --docroot DIR (served by lighttpd)
 # The console is <run>/log/NAME.log; POST bodies land in <run>/NAME/posts.
@@ -95,7 +96,8 @@ rig_ppp_peer() {
     shift 2
   done
   [[ $auth == pap || $auth == chap ]] || rig_fail "--auth must be pap or chap"
-  local options=("require-$auth" "ms-dns ${dns:-$local_ip}" debug dump "logfile /dev/console")
+  local options=("require-$auth" debug dump "logfile /dev/console")
+  [[ $dns == none ]] || options+=("ms-dns ${dns:-$local_ip}")
   [[ -z $echo ]] || options+=("lcp-echo-interval ${echo%%:*}" "lcp-echo-failure ${echo#*:}")
   [[ -z $mru ]] || options+=("mru $mru")
   [[ -z $mtu ]] || options+=("mtu $mtu")
