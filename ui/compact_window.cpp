@@ -61,9 +61,7 @@ QRect CompactWindow::GaugeRect() const { return {10, 10, kWidth - 20, 12}; }
 void CompactWindow::paintEvent(QPaintEvent*) {
   qCDebug(paintLog) << "compact";
   QPainter p(this);
-  p.fillRect(rect(), Palette::Background());
-  p.setPen(Palette::Frame());
-  p.drawRect(rect().adjusted(0, 0, -1, -1));
+  DrawPanel(p, rect());
   DrawGauge(p, GaugeRect(), values_.rxGauge, values_.maxRx, Palette::Receive(), false);
   p.setFont(DisplayFont(13));
   p.setPen(Palette::Text());

@@ -15,6 +15,12 @@ int Along(const QRect& r, bool vertical) { return vertical ? r.height() : r.widt
 
 }  // namespace
 
+void DrawPanel(QPainter& p, const QRect& r) {
+  p.fillRect(r, Palette::Background());
+  p.setPen(Palette::Frame());
+  p.drawRect(r.adjusted(0, 0, -1, -1));
+}
+
 QFont DisplayFont(int pixels, bool bold) {
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPixelSize(pixels);

@@ -25,6 +25,9 @@ struct Palette {
   static QColor Transmit() { return {0xf2, 0xb1, 0x3c}; }
 };
 
+// A display's dark face with its frame.
+void DrawPanel(QPainter& painter, const QRect& rect);
+
 // Regular text of the displays at `pixels` height.
 QFont DisplayFont(int pixels, bool bold = false);
 

@@ -105,9 +105,7 @@ void RateBar::resizeEvent(QResizeEvent*) {
 void RateBar::paintEvent(QPaintEvent*) {
   qCDebug(paintLog) << "bar";
   QPainter p(this);
-  p.fillRect(rect(), Palette::Background());
-  p.setPen(Palette::Frame());
-  p.drawRect(rect().adjusted(0, 0, -1, -1));
+  DrawPanel(p, rect());
   const bool vertical = Vertical(shownEdge_);
   GlyphIcon(Glyph::Logo, 16).paint(&p, ToQt(layout_[kLogo]));
   const auto text = [&](BarControl control, const QString& s, const QColor& colour, int pixels, bool bold) {
