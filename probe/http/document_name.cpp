@@ -2,17 +2,10 @@
 
 #include <algorithm>
 
+#include "probe/http/stored_file.h"
+
 namespace ratimo::probe::http {
 namespace {
-
-bool HasDotDotSegment(std::string_view name) {
-  for (std::size_t start = 0; start <= name.size();) {
-    const std::size_t end = std::min(name.find('/', start), name.size());
-    if (name.substr(start, end - start) == "..") return true;
-    start = end + 1;
-  }
-  return false;
-}
 
 bool HasControl(std::string_view name) {
   return std::any_of(name.begin(), name.end(), [](char c) {
@@ -38,18 +31,9 @@ std::string DirectoryTarget(std::string_view directory) {
 }
 
 std::optional<DocumentName> NameDocument(std::string_view directory, std::string_view name) {
-  if (name.empty() || name.size() > kMaxName || HasControl(name) || HasDotDotSegment(name)) return std::nullopt;
-  DocumentName document;
-  if (name.front() == '/') {
-    document.target = "/";
-    name.remove_prefix(1);
-  } else {
-    document.target = DirectoryTarget(directory);
-  }
+  if (name.size() > kMaxName || HasControl(name) || !IsPlainRelativePath(name)) return std::nullopt;
+  DocumentName document{DirectoryTarget(directory), std::string(name)};
   AppendEscaped(document.target, name);
-  document.file = std::string(name);
-  std::replace(document.file.begin(), document.file.end(), '/', '_');
-  if (document.file.empty() || document.file == ".") return std::nullopt;
   return document;
 }
 

@@ -1,12 +1,12 @@
 #include "probe/http/transfer.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "probe/http/link_scan.h"
 #include "probe/http/request.h"
+#include "probe/http/stored_file.h"
 
 namespace ratimo::probe::http {
 namespace {
@@ -205,7 +205,7 @@ bool Transfer::Head(const ResponseHead& head) {
     store_ = true;
   }
   if (!store_) return true;
-  file_ = openat(setup_.folder, document_.file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  file_ = CreateBelow(setup_.folder, document_.file);
   return file_ >= 0;
 }
 

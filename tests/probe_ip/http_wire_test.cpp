@@ -71,8 +71,8 @@ TEST(HttpDocumentName, TargetsAndFiles) {
       {"", "index.htm", "/index.htm", "index.htm"},
       {"test", "index.htm", "/test/index.htm", "index.htm"},
       {"test/", "index.htm", "/test/index.htm", "index.htm"},
-      {"test", "pics/a.gif", "/test/pics/a.gif", "pics_a.gif"},
-      {"test", "/logo.gif", "/logo.gif", "logo.gif"},
+      {"test", "pics/a.gif", "/test/pics/a.gif", "pics/a.gif"},
+      {"test", "pics/deep/b c.gif", "/test/pics/deep/b%20c.gif", "pics/deep/b c.gif"},
       {"test", "my pic.gif", "/test/my%20pic.gif", "my pic.gif"},
       {"", "a..b.gif", "/a..b.gif", "a..b.gif"},
   };
@@ -82,9 +82,10 @@ TEST(HttpDocumentName, TargetsAndFiles) {
     EXPECT_EQ(name->target, c.target) << c.name;
     EXPECT_EQ(name->file, c.file) << c.name;
   }
-  for (const std::string& bad : {std::string(""), std::string(".."), std::string("../x.gif"), std::string("a/../../x"),
-                                std::string("x/.."), std::string("a\r\nb.gif"), std::string("a\nb"), std::string("/"),
-                                std::string("."), std::string(260, 'a')}) {
+  for (const std::string& bad :
+       {std::string(""), std::string(".."), std::string("../x.gif"), std::string("a/../../x"), std::string("x/.."),
+        std::string("a\r\nb.gif"), std::string("a\nb"), std::string("/"), std::string("."), std::string(260, 'a'),
+        std::string("/logo.gif"), std::string("pics/"), std::string("a//b.gif"), std::string("./a.gif")}) {
     EXPECT_FALSE(NameDocument("test", bad)) << bad;
   }
 }

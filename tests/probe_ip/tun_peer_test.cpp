@@ -165,6 +165,34 @@ TEST_F(TunPeer, PageWithPicturesOverOneConnection) {
   EXPECT_EQ(std::count_if(all.begin(), all.end(), IsFinal), 1);
 }
 
+// The stored page opened from the download folder finds its pictures where its relative links
+// point; a folder of the download replaced by a symbolic link ends the transfer instead.
+TEST_F(TunPeer, PicturesInSubfoldersKeepThePagesLinksWorking) {
+  const fs::path site = docroot_ / "site";
+  fs::create_directories(site / "img" / "deep");
+  const std::string page =
+      "<html><body background=\"img/deep/bg.gif\"><img src=\"img/a.gif\"><img src=\"top.gif\"></body></html>";
+  std::ofstream(site / "page.htm") << page;
+  for (const char* picture : {"img/deep/bg.gif", "img/a.gif", "top.gif"})
+    std::ofstream(site / picture) << "GIF89a " << picture;
+
+  Statuses statuses;
+  ASSERT_EQ(client_->Download("http://www.test/site/page.htm", kAgent, download_, statuses.Callback()), 0);
+  EXPECT_EQ(statuses.Final(), HTTP_STATUS_FINISHED);
+  EXPECT_EQ(Read(download_ / "page.htm"), page);
+  for (const char* picture : {"img/deep/bg.gif", "img/a.gif", "top.gif"})
+    EXPECT_EQ(Read(download_ / picture), Read(site / picture)) << picture;
+
+  const fs::path elsewhere = outputDir() / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::remove_all(download_ / "img");
+  fs::create_directory_symlink(elsewhere, download_ / "img");
+  Statuses planted;
+  ASSERT_EQ(client_->Download("http://www.test/site/page.htm", kAgent, download_, planted.Callback()), 0);
+  EXPECT_EQ(planted.Final(), HTTP_STATUS_FAILED);
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
 TEST_F(TunPeer, HostOnlyUrlFetchesIndex) {
   Statuses statuses;
   ASSERT_EQ(client_->Download("www.test", kAgent, download_, statuses.Callback()), 0);
@@ -264,14 +292,14 @@ TEST_F(TunPeer, HostileLinkNamesStayInTheDownloadFolder) {
   EXPECT_EQ(statuses.Final(), HTTP_STATUS_FINISHED);
   auto targets = server_->Targets();
   std::sort(targets.begin(), targets.end());
-  EXPECT_EQ(targets, (std::vector<std::string>{"/abs.gif", "/names.htm", "/sub/x.gif"}));
+  EXPECT_EQ(targets, (std::vector<std::string>{"/names.htm", "/sub/x.gif"}));
   std::vector<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(outputDir()))
     if (entry.is_regular_file() && entry.path().parent_path() != docroot_ && entry.path().parent_path() != docroot_ / "sub" &&
         entry.path().parent_path() != docroot_ / "upload")
       files.push_back(entry.path().lexically_relative(outputDir()).string());
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{"download/abs.gif", "download/names.htm", "download/sub_x.gif"}));
+  EXPECT_EQ(files, (std::vector<std::string>{"download/names.htm", "download/sub/x.gif"}));
 }
 
 TEST_F(TunPeer, RefusedConnectionFails) {
