@@ -15,6 +15,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lineprobe3.h"
@@ -128,6 +129,19 @@ std::uint32_t Reported(int detail) {
   return 0;
 }
 
+// The line of the web server's access log that holds `request`, once the server has written it
+// (empty when it never did).
+std::string AccessLogLine(const fs::path& log, const std::string& request) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  do {
+    std::istringstream lines(Read(log));
+    for (std::string line; std::getline(lines, line);)
+      if (line.find(request) != std::string::npos) return line;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return "";
+}
+
 void Configure(std::uint32_t code, std::uint32_t size = 0, const void* payload = nullptr) {
   const PppConfigRequest request{code, size, payload};
   EXPECT_EQ(PPPConfig(&request), 0) << std::hex << code;
@@ -232,7 +246,12 @@ TEST_F(IpExports, WizardOrderFetchesThePageByNamePostsTheReportAndRefusesOutOfOr
   ASSERT_NE(dns1, 0u);
   EXPECT_EQ(init_ip(own, 0xFFFFFFFF, peer, dns1, dns2), 1);
   EXPECT_EQ(init_ip(own, 0xFFFFFFFF, peer, dns1, dns2), 1);
+  // 1 to 255 characters; a refused text leaves the agent as it was, which the server then sees.
+  EXPECT_EQ(http_set_user_agent(std::string(HTTP_USER_AGENT_LIMIT, 'a').c_str()), HTTP_USER_AGENT_LIMIT + 1);
   EXPECT_EQ(http_set_user_agent("Orvel Ratimo 1.2.3"), 19);
+  EXPECT_EQ(http_set_user_agent(std::string(HTTP_USER_AGENT_LIMIT + 1, 'x').c_str()), 0);
+  EXPECT_EQ(http_set_user_agent(""), 0);
+  EXPECT_EQ(http_set_user_agent(nullptr), 0);
 
   // www.test is resolved at the guest's dnsmasq over the probe's own session.
   StatusLog page;
@@ -241,6 +260,8 @@ TEST_F(IpExports, WizardOrderFetchesThePageByNamePostsTheReportAndRefusesOutOfOr
   ExpectOneFinal(page.Seen(), HTTP_STATUS_FINISHED);
   for (const char* file : {"index.htm", "a.gif", "b.gif", "back.gif"})
     EXPECT_EQ(Read(download.path() / file), Read(docroot.path() / file)) << file;
+  const std::string pageRequest = AccessLogLine(rig().folder() / "isp" / "lighttpd-access.log", "GET /index.htm ");
+  EXPECT_NE(pageRequest.find("\"Orvel Ratimo 1.2.3\""), std::string::npos) << pageRequest;
 
   StatusLog missing;
   ASSERT_EQ(download_url("http://www.test/nothing.htm", &StatusLog::Callback, missing.Context()), HTTP_RESULT_STARTED);

@@ -246,12 +246,18 @@ TEST_F(RealPeer, DiscoverWithoutAnyConcentratorSaysSo) {
 // Full logins against pppd.
 
 // Discovery and PPP; the record stays in use by the library while the link is up.
-int LogIn(probe::ProbeLibrary& probe, PadxRecord& record, const char* user, const char* password, bool chap) {
+// The authentications the probe allows, as the wizard's runs configure them.
+struct Allowed {
+  bool pap, chap;
+};
+constexpr Allowed kPap{true, false}, kChap{false, true}, kPapAndChap{true, true};
+
+int LogIn(probe::ProbeLibrary& probe, PadxRecord& record, const char* user, const char* password, Allowed allowed) {
   record = PadxRecord{};
   if (!Discover(probe, record, "internet", 1)) return -2;
   record.code = 1;
   if (probe.PadxTest(&record, PADX_CODE_PADR, "internet", nullptr) != 0 || record.sessionId == 0) return -2;
-  ConfigureLogin(probe, Record, user, password, !chap, chap);
+  ConfigureLogin(probe, Record, user, password, allowed.pap, allowed.chap);
   return probe.PppRunTest(&record);
 }
 
@@ -270,7 +276,7 @@ TEST_F(RealPeer, PapLoginGetsAddressAndDnsRejectsVjAndIpv6cpAndAnswersEchoes) {
   auto in = near.enter();
   auto probe = OpenProbe();
   PadxRecord record;
-  ASSERT_EQ(LogIn(*probe, record, "alice", "secret", false), PPP_RESULT_OK);
+  ASSERT_EQ(LogIn(*probe, record, "alice", "secret", kPap), PPP_RESULT_OK);
   const auto all = Events();
   for (const Seen& expected : {Seen{PPP_EVENT_ADDRESS, PPP_ADDRESS_LOCAL, 0, Ip("10.64.0.2")},
                                Seen{PPP_EVENT_ADDRESS, PPP_ADDRESS_PEER, 0, Ip("10.64.0.1")},
@@ -290,13 +296,68 @@ TEST_F(RealPeer, PapLoginGetsAddressAndDnsRejectsVjAndIpv6cpAndAnswersEchoes) {
   isp.waitConsole("(PADT|Connection terminated|Modem hangup)");
 }
 
+TEST_F(RealPeer, IpcpOpensWithoutDnsWhenThePeerRejectsIt) {
+  auto [near, far] = Segment();
+  // pppd takes the last two ms-dns values: with both 0.0.0.0 it has no server and rejects the options.
+  auto isp = rig().pppPeer("isp", far, "eth0",
+                           {"--service", "internet", "--auth", "pap", "--account", "alice:secret", "--pppd-option",
+                            "ms-dns 0.0.0.0", "--pppd-option", "ms-dns 0.0.0.0"});
+  auto in = near.enter();
+  auto probe = OpenProbe();
+  PadxRecord record;
+  ASSERT_EQ(LogIn(*probe, record, "alice", "secret", kPap), PPP_RESULT_OK);
+  const auto all = Events();
+  for (const Seen& expected : {Seen{PPP_EVENT_ADDRESS, PPP_ADDRESS_LOCAL, 0, Ip("10.64.0.2")},
+                               Seen{PPP_EVENT_ADDRESS, PPP_ADDRESS_PEER, 0, Ip("10.64.0.1")},
+                               Seen{PPP_EVENT_ADDRESS, PPP_ADDRESS_PRIMARY_DNS, 0, Ip("0.0.0.0")},
+                               Seen{PPP_EVENT_ADDRESS, PPP_ADDRESS_SECONDARY_DNS, 0, Ip("0.0.0.0")},
+                               Seen{PPP_EVENT_PHASE, PPP_PHASE_IPCP_SUCCESS, 0, ""},
+                               Seen{PPP_EVENT_NEGOTIATION_STATUS, PPP_STATUS_SUCCESS, 0, ""}})
+    EXPECT_NE(std::find(all.begin(), all.end(), expected), all.end()) << expected.event << "/" << expected.detail;
+  isp.waitConsole("sent \\[IPCP ConfRej id=0x[0-9a-f]+ <ms-dns");
+  EXPECT_EQ(probe->PppDeinit(), PPP_RESULT_OK);
+  EXPECT_EQ(probe->PadxTest(&record, PADX_CODE_PADT, nullptr, nullptr), PADX_RESULT_OK);
+}
+
+// The wizard's third run allows both: whichever the concentrator demands is used.
+TEST_F(RealPeer, WithPapAndChapAllowedTheConcentratorChooses) {
+  auto [near, far] = Segment();
+  const struct {
+    const char* auth;
+    int protocol;
+    int started, succeeded;
+  } demands[] = {{"pap", PPP_PROTOCOL_PAP, PPP_PHASE_PAP_START, PPP_PHASE_PAP_SUCCESS},
+                 {"chap", PPP_PROTOCOL_CHAP, PPP_PHASE_CHAP_START, PPP_PHASE_CHAP_SUCCESS}};
+  for (const auto& [auth, protocol, started, succeeded] : demands) {
+    ClearEvents();
+    auto isp = rig().pppPeer(std::string("isp-") + auth, far, "eth0",
+                             {"--service", "internet", "--auth", auth, "--account", "carol:both"});
+    auto in = near.enter();
+    auto probe = OpenProbe();
+    PadxRecord record;
+    ASSERT_EQ(LogIn(*probe, record, "carol", "both", kPapAndChap), PPP_RESULT_OK) << auth;
+    const auto all = Events();
+    EXPECT_NE(
+        std::find(all.begin(), all.end(), Seen{PPP_EVENT_LCP_OPTION, PPP_LCP_OPTION_AUTHENTICATION, protocol, ""}),
+        all.end())
+        << auth;
+    EXPECT_TRUE(HasEvent(PPP_EVENT_PHASE, started)) << auth;
+    EXPECT_TRUE(HasEvent(PPP_EVENT_PHASE, succeeded)) << auth;
+    EXPECT_TRUE(HasEvent(PPP_EVENT_NEGOTIATION_STATUS, PPP_STATUS_SUCCESS)) << auth;
+    isp.waitConsole(std::string("rcvd \\[LCP ConfAck id=0x[0-9a-f]+ .*<auth ") + auth);
+    EXPECT_EQ(probe->PppDeinit(), PPP_RESULT_OK);
+    EXPECT_EQ(probe->PadxTest(&record, PADX_CODE_PADT, nullptr, nullptr), PADX_RESULT_OK);
+    isp.stop();
+  }
+}
+
 TEST_F(RealPeer, WrongPapPasswordFailsWithThePeersMessage) {
   auto [near, far] = Segment();
   rig().pppPeer("isp", far, "eth0", {"--service", "internet", "--auth", "pap", "--account", "alice:secret"});
   auto in = near.enter();
   auto probe = OpenProbe();
   PadxRecord record;
-  EXPECT_EQ(LogIn(*probe, record, "alice", "wrong", false), PPP_RESULT_FAILED);
+  EXPECT_EQ(LogIn(*probe, record, "alice", "wrong", kPap), PPP_RESULT_FAILED);
   EXPECT_TRUE(HasEvent(PPP_EVENT_PHASE, PPP_PHASE_PAP_FAILURE));
   EXPECT_TRUE(HasEvent(PPP_EVENT_NEGOTIATION_STATUS, PPP_STATUS_FINAL));
 }
@@ -307,7 +368,7 @@ TEST_F(RealPeer, ChapLoginGoodAndBad) {
   auto in = near.enter();
   auto probe = OpenProbe();
   PadxRecord record;
-  EXPECT_EQ(LogIn(*probe, record, "bob", "chapsecret", true), PPP_RESULT_OK);
+  EXPECT_EQ(LogIn(*probe, record, "bob", "chapsecret", kChap), PPP_RESULT_OK);
   EXPECT_TRUE(HasEvent(PPP_EVENT_PHASE, PPP_PHASE_CHAP_SUCCESS));
   const auto all = Events();
   EXPECT_TRUE(std::any_of(all.begin(), all.end(),
@@ -316,7 +377,7 @@ TEST_F(RealPeer, ChapLoginGoodAndBad) {
   probe->PadxTest(&record, PADX_CODE_PADT, nullptr, nullptr);
 
   ClearEvents();
-  EXPECT_EQ(LogIn(*probe, record, "bob", "wrong", true), PPP_RESULT_FAILED);
+  EXPECT_EQ(LogIn(*probe, record, "bob", "wrong", kChap), PPP_RESULT_FAILED);
   EXPECT_TRUE(HasEvent(PPP_EVENT_PHASE, PPP_PHASE_CHAP_FAILURE));
   EXPECT_TRUE(HasEvent(PPP_EVENT_NEGOTIATION_STATUS, PPP_STATUS_FINAL));
 }
