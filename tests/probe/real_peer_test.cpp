@@ -74,6 +74,24 @@ class RealPeer : public RigTest {
     rig().veth(near, "eth0", far, "eth0");
     return {near, far};
   }
+  // The probe's namespace on a bridge with two concentrators, "First" and "Second", each
+  // started with `options` besides its name.
+  Netns TwoConcentrators(const rig::Options& options) {
+    auto client = rig().netns("client");
+    auto hub = rig().netns("hub");
+    rig().veth(client, "eth0", hub, "p0");
+    int port = 0;
+    for (const char* name : {"First", "Second"}) {
+      auto ac = rig().netns(name);
+      const std::string bridgePort = "p" + std::to_string(++port);
+      rig().veth(ac, "eth0", hub, bridgePort);
+      rig::Options all = {"--ac", name};
+      all.insert(all.end(), options.begin(), options.end());
+      rig().concentrator(name, ac, "eth0", all);
+    }
+    rig().bridge(hub, "br0", {"p0", "p1", "p2"});
+    return client;
+  }
   void SetUp() override {
     {
       std::lock_guard lock(offersMutex);
@@ -116,17 +134,7 @@ TEST_F(RealPeer, OfferCarriesAcNameServicesAndCookie) {
 }
 
 TEST_F(RealPeer, TwoConcentratorsWakeTheCallerAtTheSecondOffer) {
-  auto client = rig().netns("client");
-  auto hub = rig().netns("hub");
-  auto ac1 = rig().netns("ac1");
-  auto ac2 = rig().netns("ac2");
-  rig().veth(client, "eth0", hub, "p0");
-  rig().veth(ac1, "eth0", hub, "p1");
-  rig().veth(ac2, "eth0", hub, "p2");
-  rig().bridge(hub, "br0", {"p0", "p1", "p2"});
-  rig().concentrator("first", ac1, "eth0", {"--ac", "First"});
-  rig().concentrator("second", ac2, "eth0", {"--ac", "Second"});
-  auto in = client.enter();
+  auto in = TwoConcentrators({}).enter();
   {
     auto probe = OpenProbe();
     PadxRecord record{};
@@ -188,23 +196,12 @@ void CountSessions(PadxRecord* record) {
 }
 
 TEST_F(RealPeer, EverySessionsPadtReachesTheCallbackWhicheverRecordIsCurrent) {
-  auto client = rig().netns("client");
-  auto hub = rig().netns("hub");
-  auto ac1 = rig().netns("ac1");
-  auto ac2 = rig().netns("ac2");
-  rig().veth(client, "eth0", hub, "p0");
-  rig().veth(ac1, "eth0", hub, "p1");
-  rig().veth(ac2, "eth0", hub, "p2");
-  rig().bridge(hub, "br0", {"p0", "p1", "p2"});
   // Each session lasts until the test ends them all, so every PADT comes after the last PADR.
   const auto ending = outputDir() / "end-sessions";
   const auto program = outputDir() / "session.sh";
   std::ofstream(program) << "#!/bin/sh\nwhile [ ! -e '" << ending.string() << "' ]; do sleep 0.1; done\n";
   std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-  for (const char* name : {"first", "second"})
-    rig().concentrator(name, std::string(name) == "first" ? ac1 : ac2, "eth0",
-                       {"--ac", name, "--sessions", "4", "--session-program", program.string()});
-  auto in = client.enter();
+  auto in = TwoConcentrators({"--sessions", "4", "--session-program", program.string()}).enter();
   auto probe = OpenProbe(CountSessions);
   const auto offers = [] {
     std::lock_guard lock(sessions.mutex);
@@ -268,7 +265,14 @@ std::string Ip(const char* dotted) {
   return std::string(bytes, 4);
 }
 
-TEST_F(RealPeer, PapLoginGetsAddressAndDnsRejectsVjAndIpv6cpAndAnswersEchoes) {
+// Every one of `expected` is among the events seen.
+void ExpectSeen(std::initializer_list<Seen> expected) {
+  const auto all = Events();
+  for (const Seen& one : expected)
+    EXPECT_NE(std::find(all.begin(), all.end(), one), all.end()) << one.event << "/" << one.detail << " " << one.value;
+}
+
+TEST_F(RealPeer, PapLoginRejectsVjAndIpv6cpAndAnswersEchoes) {
   auto [near, far] = Segment();
   auto isp = rig().pppPeer("isp", far, "eth0",
                            {"--ac", "UmlAC", "--service", "internet", "--auth", "pap", "--account", "alice:secret",
@@ -277,15 +281,9 @@ TEST_F(RealPeer, PapLoginGetsAddressAndDnsRejectsVjAndIpv6cpAndAnswersEchoes) {
   auto probe = OpenProbe();
   PadxRecord record;
   ASSERT_EQ(LogIn(*probe, record, "alice", "secret", kPap), PPP_RESULT_OK);
-  const auto all = Events();
-  for (const Seen& expected : {Seen{PPP_EVENT_ADDRESS, PPP_ADDRESS_LOCAL, 0, Ip("10.64.0.2")},
-                               Seen{PPP_EVENT_ADDRESS, PPP_ADDRESS_PEER, 0, Ip("10.64.0.1")},
-                               Seen{PPP_EVENT_ADDRESS, PPP_ADDRESS_PRIMARY_DNS, 0, Ip("10.64.0.53")},
-                               Seen{PPP_EVENT_ADDRESS, PPP_ADDRESS_SECONDARY_DNS, 0, Ip("10.64.0.53")},
-                               Seen{PPP_EVENT_LCP_OPTION, PPP_LCP_OPTION_AUTHENTICATION, PPP_PROTOCOL_PAP, ""},
-                               Seen{PPP_EVENT_NEGOTIATION_STATUS, PPP_STATUS_RUN_SUCCEEDED, 0, ""}})
-    EXPECT_NE(std::find(all.begin(), all.end(), expected), all.end()) << expected.event << "/" << expected.detail;
-  EXPECT_TRUE(HasEvent(PPP_EVENT_PHASE, PPP_PHASE_PAP_SUCCESS));
+  ExpectSeen({{PPP_EVENT_LCP_OPTION, PPP_LCP_OPTION_AUTHENTICATION, PPP_PROTOCOL_PAP, ""},
+              {PPP_EVENT_PHASE, PPP_PHASE_PAP_SUCCESS, 0, ""},
+              {PPP_EVENT_NEGOTIATION_STATUS, PPP_STATUS_RUN_SUCCEEDED, 0, ""}});
 
   isp.waitConsole("rcvd \\[IPCP ConfRej id=0x[0-9a-f]+ <compress VJ");
   isp.waitConsole("rcvd \\[LCP ProtRej id=0x[0-9a-f]+ 80 57");
@@ -296,27 +294,43 @@ TEST_F(RealPeer, PapLoginGetsAddressAndDnsRejectsVjAndIpv6cpAndAnswersEchoes) {
   isp.waitConsole("(PADT|Connection terminated|Modem hangup)");
 }
 
-TEST_F(RealPeer, IpcpOpensWithoutDnsWhenThePeerRejectsIt) {
+// The DNS servers IPCP reports: pppd hands out its one ms-dns as both; without a server (its
+// last two ms-dns values 0.0.0.0) it rejects the DNS options and IPCP opens without them.
+TEST_F(RealPeer, IpcpOpensWithTheDnsServersThePeerGivesOrWithout) {
   auto [near, far] = Segment();
-  // pppd takes the last two ms-dns values: with both 0.0.0.0 it has no server and rejects the options.
-  auto isp = rig().pppPeer("isp", far, "eth0",
-                           {"--service", "internet", "--auth", "pap", "--account", "alice:secret", "--pppd-option",
-                            "ms-dns 0.0.0.0", "--pppd-option", "ms-dns 0.0.0.0"});
-  auto in = near.enter();
-  auto probe = OpenProbe();
-  PadxRecord record;
-  ASSERT_EQ(LogIn(*probe, record, "alice", "secret", kPap), PPP_RESULT_OK);
-  const auto all = Events();
-  for (const Seen& expected : {Seen{PPP_EVENT_ADDRESS, PPP_ADDRESS_LOCAL, 0, Ip("10.64.0.2")},
-                               Seen{PPP_EVENT_ADDRESS, PPP_ADDRESS_PEER, 0, Ip("10.64.0.1")},
-                               Seen{PPP_EVENT_ADDRESS, PPP_ADDRESS_PRIMARY_DNS, 0, Ip("0.0.0.0")},
-                               Seen{PPP_EVENT_ADDRESS, PPP_ADDRESS_SECONDARY_DNS, 0, Ip("0.0.0.0")},
-                               Seen{PPP_EVENT_PHASE, PPP_PHASE_IPCP_SUCCESS, 0, ""},
-                               Seen{PPP_EVENT_NEGOTIATION_STATUS, PPP_STATUS_SUCCESS, 0, ""}})
-    EXPECT_NE(std::find(all.begin(), all.end(), expected), all.end()) << expected.event << "/" << expected.detail;
-  isp.waitConsole("sent \\[IPCP ConfRej id=0x[0-9a-f]+ <ms-dns");
-  EXPECT_EQ(probe->PppDeinit(), PPP_RESULT_OK);
-  EXPECT_EQ(probe->PadxTest(&record, PADX_CODE_PADT, nullptr, nullptr), PADX_RESULT_OK);
+  const struct {
+    const char* what;
+    rig::Options options;
+    const char* dns;
+    const char* answer;  // what pppd sent for our DNS options
+  } peers[] = {
+      {"one server", {"--dns", "10.64.0.53"}, "10.64.0.53", "sent \\[IPCP ConfNak id=0x[0-9a-f]+ .*<ms-dns"},
+      {"no server",
+       {"--pppd-option", "ms-dns 0.0.0.0", "--pppd-option", "ms-dns 0.0.0.0"},
+       "0.0.0.0",
+       "sent \\[IPCP ConfRej id=0x[0-9a-f]+ <ms-dns"},
+  };
+  int started = 0;
+  for (const auto& [what, extra, dns, answer] : peers) {
+    ClearEvents();
+    rig::Options options = {"--service", "internet", "--auth", "pap", "--account", "alice:secret"};
+    options.insert(options.end(), extra.begin(), extra.end());
+    auto isp = rig().pppPeer("isp" + std::to_string(++started), far, "eth0", options);
+    auto in = near.enter();
+    auto probe = OpenProbe();
+    PadxRecord record;
+    ASSERT_EQ(LogIn(*probe, record, "alice", "secret", kPap), PPP_RESULT_OK) << what;
+    ExpectSeen({{PPP_EVENT_ADDRESS, PPP_ADDRESS_LOCAL, 0, Ip("10.64.0.2")},
+                {PPP_EVENT_ADDRESS, PPP_ADDRESS_PEER, 0, Ip("10.64.0.1")},
+                {PPP_EVENT_ADDRESS, PPP_ADDRESS_PRIMARY_DNS, 0, Ip(dns)},
+                {PPP_EVENT_ADDRESS, PPP_ADDRESS_SECONDARY_DNS, 0, Ip(dns)},
+                {PPP_EVENT_PHASE, PPP_PHASE_IPCP_SUCCESS, 0, ""},
+                {PPP_EVENT_NEGOTIATION_STATUS, PPP_STATUS_SUCCESS, 0, ""}});
+    isp.waitConsole(answer);
+    EXPECT_EQ(probe->PppDeinit(), PPP_RESULT_OK);
+    EXPECT_EQ(probe->PadxTest(&record, PADX_CODE_PADT, nullptr, nullptr), PADX_RESULT_OK);
+    isp.stop();
+  }
 }
 
 // The wizard's third run allows both: whichever the concentrator demands is used.
@@ -336,14 +350,10 @@ TEST_F(RealPeer, WithPapAndChapAllowedTheConcentratorChooses) {
     auto probe = OpenProbe();
     PadxRecord record;
     ASSERT_EQ(LogIn(*probe, record, "carol", "both", kPapAndChap), PPP_RESULT_OK) << auth;
-    const auto all = Events();
-    EXPECT_NE(
-        std::find(all.begin(), all.end(), Seen{PPP_EVENT_LCP_OPTION, PPP_LCP_OPTION_AUTHENTICATION, protocol, ""}),
-        all.end())
-        << auth;
-    EXPECT_TRUE(HasEvent(PPP_EVENT_PHASE, started)) << auth;
-    EXPECT_TRUE(HasEvent(PPP_EVENT_PHASE, succeeded)) << auth;
-    EXPECT_TRUE(HasEvent(PPP_EVENT_NEGOTIATION_STATUS, PPP_STATUS_SUCCESS)) << auth;
+    ExpectSeen({{PPP_EVENT_LCP_OPTION, PPP_LCP_OPTION_AUTHENTICATION, protocol, ""},
+                {PPP_EVENT_PHASE, started, 0, ""},
+                {PPP_EVENT_PHASE, succeeded, 0, ""},
+                {PPP_EVENT_NEGOTIATION_STATUS, PPP_STATUS_SUCCESS, 0, ""}});
     isp.waitConsole(std::string("rcvd \\[LCP ConfAck id=0x[0-9a-f]+ .*<auth ") + auth);
     EXPECT_EQ(probe->PppDeinit(), PPP_RESULT_OK);
     EXPECT_EQ(probe->PadxTest(&record, PADX_CODE_PADT, nullptr, nullptr), PADX_RESULT_OK);
