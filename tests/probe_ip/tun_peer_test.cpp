@@ -79,6 +79,7 @@ class TunPeer : public rig::RigTest {
     docroot_ = outputDir() / "www";
     download_ = outputDir() / "download";
     fs::create_directories(docroot_ / "sub");
+    fs::remove_all(download_);  // what an earlier run stored must not pass for this run's
     fs::create_directories(download_);
     std::ofstream(docroot_ / "index.htm")
         << "<html><body background=\"bg.gif\"><img src=\"a.gif\"> <img SRC=\"b.gif\"> <img src=\"a.gif\"></body></html>";
@@ -184,6 +185,7 @@ TEST_F(TunPeer, PicturesInSubfoldersKeepThePagesLinksWorking) {
     EXPECT_EQ(Read(download_ / picture), Read(site / picture)) << picture;
 
   const fs::path elsewhere = outputDir() / "elsewhere";
+  fs::remove_all(elsewhere);
   fs::create_directories(elsewhere);
   fs::remove_all(download_ / "img");
   fs::create_directory_symlink(elsewhere, download_ / "img");
