@@ -27,11 +27,16 @@ struct BatchRun {
   }
 };
 
-// Runs `orvelcheck --batch args...` in `ns` with RATIMO_ROOT set to `root`.
+// Runs `orvelcheck --batch args...` in `ns` with RATIMO_ROOT set to `root`; `as` goes before
+// the program (a user to run as), `program` replaces the built one.
 inline BatchRun RunBatchProcess(const rig::Netns& ns, const std::filesystem::path& root,
-                                const std::vector<std::string>& args = {}) {
+                                const std::vector<std::string>& args = {}, const std::vector<std::string>& as = {},
+                                const std::string& program = ORVELCHECK) {
   setenv("RATIMO_ROOT", root.c_str(), 1);
-  std::vector<std::string> argv{"ip", "netns", "exec", ns.name(), ORVELCHECK, "--batch"};
+  std::vector<std::string> argv{"ip", "netns", "exec", ns.name()};
+  argv.insert(argv.end(), as.begin(), as.end());
+  argv.push_back(program);
+  argv.push_back("--batch");
   argv.insert(argv.end(), args.begin(), args.end());
   const rig::ProcessResult result = rig::runProcess(argv);
   BatchRun run{result.status, {}, result.err};

@@ -2,6 +2,9 @@
 // virtual one, and with arguments it cannot use.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "tests/check/batch_process.h"
 #include "tests/check/check_rig.h"
 
@@ -45,6 +48,32 @@ TEST_F(Batch, UnusableArgumentsAreRefusedWithAGermanText) {
     EXPECT_NE(run.err.find("orvelcheck: "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Aufruf: orvelcheck"), std::string::npos) << run.err;
   }
+}
+
+// A user runs the check over ssh without root: the program's raw-socket capability is all it
+// needs; without it the adapter cannot be opened, and the run says so with its code.
+TEST_F(Batch, APlainUserNeedsOnlyTheRawSocketCapability) {
+  rig().concentrator("ac", *far_, "eth0", {"--ac", "RigAC", "--service", "Test"});
+  const auto program = outputDir() / "bin/orvelcheck";
+  const auto root = outputDir() / "root";
+  std::filesystem::create_directories(program.parent_path());
+  std::filesystem::create_directories(root);
+  std::filesystem::permissions(root, std::filesystem::perms::all);
+  std::filesystem::copy_file(ORVELCHECK, program, std::filesystem::copy_options::overwrite_existing);
+  const std::vector<std::string> nobody{"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                        "--inh-caps=-all"};
+  const auto without = test::RunBatchProcess(*near_, root, {"/s"}, nobody, program.string());
+  EXPECT_EQ(without.status, 1) << without.err;
+  EXPECT_TRUE(without.Has("Fehler : K1020: Konnte Adapter \"Orvel DSL Adapter\" nicht öffnen!"));
+  EXPECT_EQ(without.Last(), "Fehlerwert: K1020");
+
+  ASSERT_EQ(std::system(("setcap cap_net_raw+ep '" + program.string() + "'").c_str()), 0);
+  const auto with = test::RunBatchProcess(*near_, root, {"/s"}, nobody, program.string());
+  EXPECT_EQ(with.status, 0) << with.err;
+  EXPECT_TRUE(with.Has("OK     : T1011: Breitband-PoP \"RigAC\" anwortet mit Service \"Test\" (PADO)"));
+  EXPECT_EQ(with.Last(), "Ergebnis: Test bestanden");
+  // Its log is the user's own.
+  EXPECT_TRUE(std::filesystem::exists(root / "home/nobody/.local/share/ratimo/OrvelCheck.txt"));
 }
 
 }  // namespace
