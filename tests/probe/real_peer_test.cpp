@@ -294,8 +294,8 @@ TEST_F(RealPeer, PapLoginRejectsVjAndIpv6cpAndAnswersEchoes) {
   isp.waitConsole("(PADT|Connection terminated|Modem hangup)");
 }
 
-// The DNS servers IPCP reports: pppd hands out its one ms-dns as both; without a server (its
-// last two ms-dns values 0.0.0.0) it rejects the DNS options and IPCP opens without them.
+// The DNS servers IPCP reports: pppd hands out its one ms-dns as both; without one it rejects
+// the DNS options and IPCP opens without them.
 TEST_F(RealPeer, IpcpOpensWithTheDnsServersThePeerGivesOrWithout) {
   auto [near, far] = Segment();
   const struct {
@@ -305,10 +305,7 @@ TEST_F(RealPeer, IpcpOpensWithTheDnsServersThePeerGivesOrWithout) {
     const char* answer;  // what pppd sent for our DNS options
   } peers[] = {
       {"one server", {"--dns", "10.64.0.53"}, "10.64.0.53", "sent \\[IPCP ConfNak id=0x[0-9a-f]+ .*<ms-dns"},
-      {"no server",
-       {"--pppd-option", "ms-dns 0.0.0.0", "--pppd-option", "ms-dns 0.0.0.0"},
-       "0.0.0.0",
-       "sent \\[IPCP ConfRej id=0x[0-9a-f]+ <ms-dns"},
+      {"no server", {"--dns", "none"}, "0.0.0.0", "sent \\[IPCP ConfRej id=0x[0-9a-f]+ <ms-dns"},
   };
   int started = 0;
   for (const auto& [what, extra, dns, answer] : peers) {
