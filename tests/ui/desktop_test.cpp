@@ -302,5 +302,17 @@ TEST_F(Ratmon, ConsoleWritesTheTooltipLineAndTheServiceEvents) {
   unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }
 
+TEST(RatmonSwitches, OptimisationSwitchesApplyOrRestoreAndEndAtOnce) {
+  TempFolder root;
+  const auto dropIn = root.path() / "etc/sysctl.d/60-ratimo-dsl.conf";
+  const auto run = [&](const char* option) {
+    return rig::runProcess({"env", "RATIMO_ROOT=" + root.path().string(), "DISPLAY=", RATMON_BINARY, option}).status;
+  };
+  EXPECT_EQ(run("/o1"), 0);
+  EXPECT_TRUE(std::filesystem::exists(dropIn));
+  EXPECT_EQ(run("-O0"), 0);
+  EXPECT_FALSE(std::filesystem::exists(dropIn));
+}
+
 }  // namespace
 }  // namespace ratimo::test
