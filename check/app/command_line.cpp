@@ -21,6 +21,12 @@ ProgramArguments ParseProgramArguments(int argc, char** argv) {
         return parsed;
       }
       parsed.options.adapter = argv[++i];
+    } else if (arg == "--answers") {
+      if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) {
+        parsed.error = "Nach --answers fehlt der Name der Antwortdatei.";
+        return parsed;
+      }
+      parsed.options.answersFile = argv[++i];
     } else if (arg.starts_with("--")) {
       parsed.error = "Unbekannte Option " + std::string(arg) + ".";
       return parsed;
@@ -28,8 +34,9 @@ ProgramArguments ParseProgramArguments(int argc, char** argv) {
       switches += std::string(arg) + " ";
     }
   }
-  if ((parsed.options.json || !parsed.options.adapter.empty()) && !parsed.batch)
-    parsed.error = "--adapter und --json gelten nur mit --batch.";
+  if ((parsed.options.json || !parsed.options.adapter.empty() || !parsed.options.answersFile.empty()) &&
+      !parsed.batch)
+    parsed.error = "--adapter, --answers und --json gelten nur mit --batch.";
   parsed.options.start = ParseStartOptions(switches);
   return parsed;
 }

@@ -8,10 +8,13 @@
 namespace ratimo::check {
 
 inline constexpr const char* kUsage =
-    "Aufruf: orvelcheck [--batch [--adapter SCHNITTSTELLE] [--json]] [/s] [/p<Ziffer>] [/m<Hex>] [/u[<Ziffer>]]\n"
+    "Aufruf: orvelcheck [--batch [--adapter SCHNITTSTELLE] [--answers DATEI] [--json]]\n"
+    "                   [/s] [/p<Ziffer>] [/m<Hex>] [/u[<Ziffer>]]\n"
     "  --batch    ohne Bildschirm: Fragen mit ihrer Vorgabe, Protokollzeilen auf die Ausgabe,\n"
     "             zuletzt der Fehlerwert; Rückgabe 0 nur, wenn der Test bestanden ist\n"
     "  --adapter  nur diese Netzwerkschnittstelle testen\n"
+    "  --answers  Antworten auf den Fragenkatalog: eine Zeile je Frage (Nummer oder Text der\n"
+    "             Antwort, bei Frage 2 das Datum TT.MM.JJJJ; leer = offen)\n"
     "  --json     am Ende ein JSON-Objekt statt der Zeilen\n";
 
 struct ProgramArguments {

@@ -8,7 +8,9 @@
 
 #include "check/core/access_probe_step.h"
 #include "check/core/adapter_check.h"
+#include "check/core/catalogue_answers.h"
 #include "check/core/end_evaluation.h"
+#include "check/core/navigation.h"
 #include "check/core/error_state.h"
 #include "check/core/test_log.h"
 #include "check/core/wizard_settings.h"
@@ -37,8 +39,7 @@ class BatchReport final : public IStepReport {
  public:
   BatchReport(TestLog& log, std::FILE* out, bool json) : log_(log) {
     if (!json)
-      log_.SetMainList([out](const LogLine& line) {
-        const std::string text = ShownLine(line);
+      log_.SetFileEcho([out](const std::string& text) {
         std::fwrite(text.data(), 1, text.size(), out);
         std::fflush(out);
       });
@@ -65,20 +66,12 @@ class BatchReport final : public IStepReport {
   void Progress(int, int) override {}
   bool AbortRequested() const override { return false; }
 
-  // A failed step whose code the question catalogue would set decides by its first coded error.
-  void SetErrorFromFindings(std::size_t from) {
+  // The catalogue's answers decide among themselves and against the steps' code.
+  void EvaluateCatalogue(const Catalogue& catalogue) {
     std::lock_guard lock(mutex_);
-    for (std::size_t i = from; i < findings_.size(); ++i)
-      if (findings_[i].kind == LogKind::Error && !findings_[i].code.empty()) {
-        error_.Set(findings_[i].code, findings_[i].text);
-        return;
-      }
+    catalogue.Evaluate(log_, error_);
   }
 
-  std::size_t FindingCount() {
-    std::lock_guard lock(mutex_);
-    return findings_.size();
-  }
   const ErrorState& Error() const { return error_; }
   const std::vector<Finding>& Findings() const { return findings_; }
 
@@ -117,6 +110,14 @@ void PrintJson(std::FILE* out, bool passed, const BatchReport& report, const std
 }  // namespace
 
 int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out) {
+  CatalogueAnswers answers;
+  if (!options.answersFile.empty()) {
+    answers = ReadCatalogueAnswers(options.answersFile);
+    if (!answers.error.empty()) {
+      std::fprintf(stderr, "orvelcheck: %s\n", answers.error.c_str());
+      return 2;
+    }
+  }
   const WizardSettings settings = ReadWizardSettings(registry);
   TestLog log;
   if (!log.Open(settings.logFile))
@@ -147,11 +148,15 @@ int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out) {
     access.onlyAdapter = options.adapter;
     const std::atomic<bool> never{false};
     NoModems modems;
-    const std::size_t before = report.FindingCount();
     const AccessProbeResult step2 = RunAccessProbe(step1.table, access, {report, modems, never, nullptr});
     passed = step2.passed;
     concentrators = step2.concentrators;
-    if (!passed) report.SetErrorFromFindings(before);
+    // A failed access test leads to the questions, unless its test login ran: that decided.
+    if (!passed && step2.nextFail == static_cast<int>(Page::Catalogue)) {
+      Catalogue catalogue;
+      ApplyCatalogueAnswers(answers.lines, catalogue, std::time(nullptr));
+      report.EvaluateCatalogue(catalogue);
+    }
   }
 
   std::string advice;

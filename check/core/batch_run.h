@@ -13,10 +13,11 @@ namespace ratimo::check {
 struct BatchOptions {
   StartOptions start;
   std::string adapter;  // test this interface alone; empty: every usable one
+  std::string answersFile;  // the question catalogue's answers; empty: every question open
   bool json = false;
 };
 
-// 0 when the check passed, 1 when it did not.
+// 0 when the check passed, 1 when it did not, 2 when the answers file cannot be used.
 int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out);
 
 }  // namespace ratimo::check

@@ -35,7 +35,6 @@ std::string ShownLine(const LogLine& line) {
   return text;
 }
 
-std::string FileLine(const LogLine& line) { return Utf8ToCp1252(ShownLine(line)); }
 
 bool TestLog::Open(const std::filesystem::path& path) {
   Close();
@@ -66,18 +65,19 @@ void TestLog::Log(LogKind kind, LogTarget target, std::string_view text) {
 
 void TestLog::LogOne(const LogLine& line) {
   if (line.kind == LogKind::Error) ++errorCount_;
-  if (line.kind != LogKind::FileOnly) {
+  if (line.kind != LogKind::FileOnly && line.target != LogTarget::Catalogue) {
     if (mainList_) mainList_(line);
     if (deviceList_ && line.target == LogTarget::DialUp &&
         (line.kind == LogKind::Warning || line.kind == LogKind::Error))
       deviceList_(line);
   }
-  Write(line);
+  WriteRaw(ShownLine(line));
 }
 
-void TestLog::Write(const LogLine& line) {
+void TestLog::WriteRaw(std::string_view text) {
+  if (fileEcho_) fileEcho_(std::string(text));
   if (!file_) return;
-  const std::string bytes = FileLine(line);
+  const std::string bytes = Utf8ToCp1252(text);
   std::fwrite(bytes.data(), 1, bytes.size(), file_);
   std::fflush(file_);
 }

@@ -25,6 +25,9 @@ class TestLog {
   // warnings of the dial-up checks (either may be unset).
   void SetMainList(ListSink sink) { mainList_ = std::move(sink); }
   void SetDeviceList(ListSink sink) { deviceList_ = std::move(sink); }
+  // Sees the text of everything the file gets (UTF-8), also while no file is open: the batch
+  // mode prints it.
+  void SetFileEcho(std::function<void(const std::string&)> echo) { fileEcho_ = std::move(echo); }
 
   // Opens (and truncates) the file for a new run, closing the one before; created private to
   // the user, never through a symbolic link. False when it cannot be opened: lines then still
@@ -34,8 +37,11 @@ class TestLog {
   bool IsOpen() const { return file_ != nullptr; }
   const std::filesystem::path& Path() const { return path_; }
 
-  // Splits at every "\n": the first piece with `kind`, the others as continuation lines.
+  // Splits at every "\n": the first piece with `kind`, the others as continuation lines. Lines
+  // of the question catalogue go to the file only.
   void Log(LogKind kind, LogTarget target, std::string_view text);
+  // Text written to the file as it stands (the catalogue's sections).
+  void WriteRaw(std::string_view text);
   void Log(const Finding& finding, LogTarget target) { Log(finding.kind, target, finding.LogText()); }
 
   // Error lines since the main list was last cleared.
@@ -47,18 +53,16 @@ class TestLog {
 
  private:
   void LogOne(const LogLine& line);
-  void Write(const LogLine& line);
 
   ListSink mainList_;
   ListSink deviceList_;
+  std::function<void(const std::string&)> fileEcho_;
   std::FILE* file_ = nullptr;
   std::filesystem::path path_;
   int errorCount_ = 0;
 };
 
-// One line as the log file shows it, in UTF-8 (for a terminal), and as its bytes on disk
-// (Windows-1252).
+// One line as the log file shows it, in UTF-8 (on disk it is Windows-1252).
 std::string ShownLine(const LogLine& line);
-std::string FileLine(const LogLine& line);
 
 }  // namespace ratimo::check

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/check/batch_process.h"
 #include "tests/check/check_rig.h"
@@ -48,6 +49,29 @@ TEST_F(Batch, UnusableArgumentsAreRefusedWithAGermanText) {
     EXPECT_NE(run.err.find("orvelcheck: "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Aufruf: orvelcheck"), std::string::npos) << run.err;
   }
+}
+
+// No concentrator answers: the questions decide. Left open they give K0000; answered from a file,
+// the most important failure among the answers.
+TEST_F(Batch, WithoutAConcentratorTheAnswersDecide) {
+  const auto open = test::RunBatchProcess(*near_, outputDir() / "root");
+  EXPECT_EQ(open.status, 1) << open.err;
+  EXPECT_TRUE(open.Has("Fehler : T1000: Breitband-PoP anwortet nicht über \"Orvel DSL Adapter\" (PADO)"));
+  EXPECT_EQ(open.Last(), "Fehlerwert: K0000");
+
+  const auto answers = outputDir() / "antworten.txt";
+  std::ofstream(answers) << "Ja, Orvel hat bereits funktioniert\n\n1\nNein\nNein\nnein\n";
+  const auto answered = test::RunBatchProcess(*near_, outputDir() / "root", {"--answers", answers.string()});
+  EXPECT_EQ(answered.status, 1) << answered.err;
+  EXPECT_TRUE(answered.Has("Fehler : I0000: Das Problem tritt nur an bestimmten Tagen und/oder zu bestimmter Tageszeit auf."));
+  EXPECT_TRUE(answered.Has("Q05    :        Tritt das Problem unabhängig von Wochentag und Uhrzeit auf?=Nein"));
+  EXPECT_EQ(answered.Last(), "Fehlerwert: I0000");
+
+  std::ofstream(answers) << "vielleicht\n";
+  const auto refused = test::RunBatchProcess(*near_, outputDir() / "root", {"--answers", answers.string()});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("Zeile 1 der Antwortdatei passt nicht zur Frage"), std::string::npos) << refused.err;
+  EXPECT_TRUE(refused.lines.empty()) << "nothing was tested";
 }
 
 // A user runs the check over ssh without root: the program's raw-socket capability is all it
