@@ -110,7 +110,7 @@ const char* SignalText(int signal) {
   switch (signal) {
     case PPP_STATUS_SUCCESS: return "network-up";
     case PPP_STATUS_ABORTED: return "peer-terminated";
-    case PPP_STATUS_TIMED_OUT: return "terminate-timeout";
+    case PPP_STATUS_TIMED_OUT: return "timed-out";  // the run's limit, or unanswered Terminate-Requests
     case PPP_STATUS_FINAL: return "authentication-failed";
     default: return "no-answer";
   }

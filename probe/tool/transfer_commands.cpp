@@ -22,16 +22,18 @@ namespace fs = std::filesystem;
 
 constexpr std::uintmax_t kMaxReport = 16u << 20;  // the request is built in memory
 
-// The folder's files and when each was last written, to tell which ones the transfer stored
-// (the library keeps every document flat in the folder).
+// The folder's files (by their path below it) and when each was last written, to tell which
+// ones the transfer stored.
 using Listing = std::map<std::string, fs::file_time_type>;
 
 Listing List(const fs::path& folder) {
   Listing files;
   std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+  // Linked pictures are stored in subfolders, as their links name them.
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     std::error_code ignored;
-    if (it->is_regular_file(ignored)) files[it->path().filename().string()] = it->last_write_time(ignored);
+    if (it->is_regular_file(ignored))
+      files[it->path().lexically_relative(folder).string()] = it->last_write_time(ignored);
   }
   return files;
 }
