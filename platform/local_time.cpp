@@ -32,4 +32,11 @@ bool SameLocalDate(std::int64_t a, std::int64_t b) {
   return la->tm_year == lb->tm_year && la->tm_yday == lb->tm_yday;
 }
 
+std::string FormatLocalTime(std::int64_t secondsSince1970, const char* format) {
+  const auto local = ToLocalTime(secondsSince1970);
+  char text[64];
+  if (!local || std::strftime(text, sizeof text, format, &*local) == 0) return {};
+  return text;
+}
+
 }  // namespace ratimo

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/local_time.h"
+
 namespace ratimo::check {
 namespace {
 
@@ -22,14 +24,6 @@ bool NamedAsAccessDevice(const std::string& name) {
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-std::string HeaderTime(std::time_t now) {
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%d.%m.%Y, %H:%M", &local);
-  return text;
-}
 
 // The medium test of one link: its row's flags, list entry and line.
 void TestMedium(AdapterEntry& row, const netlink::LinkInfo& link, int& listed, IStepReport& report) {
@@ -106,7 +100,7 @@ const char* HelpText(AdapterHelp help) {
 AdapterCheckResult RunAdapterCheck(const AdapterCheckInput& input, const netlink::LinkDescriber& describer,
                                    const StartOptions& options, IStepReport& report) {
   AdapterCheckResult result;
-  report.Report({LogKind::Header, "", "Orvel Installations- und Funktionstest vom " + HeaderTime(input.now)},
+  report.Report({LogKind::Header, "", "Orvel Installations- und Funktionstest vom " + FormatLocalTime(input.now, "%d.%m.%Y, %H:%M")},
                 LogTarget::StartUp);
   report.Report({LogKind::Header, "", "Prüfe Betriebssystem..."}, LogTarget::StartUp);
   report.Report({LogKind::Info, "", "Betriebssystem: " + input.osDescription}, LogTarget::StartUp);

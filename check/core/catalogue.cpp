@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "platform/local_time.h"
+
 namespace ratimo::check {
 namespace {
 
@@ -72,14 +74,6 @@ const std::array<Question, 6> kQuestions = {{
 // A failure code has '0' as its fifth character.
 bool Failure(const std::string& code) { return code.size() == 5 && code[4] == '0'; }
 
-std::string DateText(std::time_t date) {
-  std::tm local{};
-  localtime_r(&date, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%d.%m.%Y", &local);
-  return text;
-}
-
 std::string WithDate(const char* message, const std::string& date) {
   std::string text = message;
   if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, date);
@@ -118,7 +112,7 @@ void Catalogue::Answer(int number, int answer) {
 
 void Catalogue::AnswerDate(int number, std::time_t date, std::time_t now) {
   dates_[number - 1] = date;
-  states_[number - 1].text = DateText(date);
+  states_[number - 1].text = FormatLocalTime(date, "%d.%m.%Y");
   Answer(number, now >= date + kDay ? 1 : 2);
 }
 
