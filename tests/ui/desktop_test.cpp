@@ -55,6 +55,17 @@ TEST_F(Ratmon, CompactWindowShowsTheMeasuredRatesOnTopAndTheTrayTooltipToo) {
       },
       "tooltip over the tray icon");
   if (!tip.empty()) desktop().screenshot("root", outputDir() / "tray-tooltip.png");
+  // Its menu, in German, on a right click.
+  Xdo({"click", "3"});
+  const auto tallNewWindow = [&] {
+    for (const auto& id : RatmonWindows()) {
+      const auto g = Geometry(id);
+      if (id != compact && g.size() == 4 && g[3] > 100 && g[2] < 400) return true;
+    }
+    return false;
+  };
+  if (WaitFor(tallNewWindow, "the tray menu")) desktop().screenshot("root", outputDir() / "tray-menu.png");
+  Xdo({"key", "Escape"});
 
   // The graph of the last minutes, turned on from the window's menu.
   const auto place = Geometry(compact);
@@ -62,6 +73,7 @@ TEST_F(Ratmon, CompactWindowShowsTheMeasuredRatesOnTopAndTheTrayTooltipToo) {
   Xdo({"mousemove", "--window", compact, "40", "45"});
   Xdo({"click", "3"});
   ASSERT_TRUE(WaitFor([&] { return RatmonWindows() != before; }, "the compact window's menu"));
+  desktop().screenshot("root", outputDir() / "compact-menu.png");
   Xdo({"key", "v"});
   EXPECT_TRUE(WaitFor([&] { return Geometry(compact).size() == 4 && Geometry(compact)[3] > place[3]; },
                       "graph below the rates"));
