@@ -1,8 +1,12 @@
 #include "check/core/access_probe_step.h"
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include "check/core/discovery_store.h"
+#include "check/core/navigation.h"
+#include "common/update_description.h"
 #include "probe/session/probe_link.h"
 
 namespace ratimo::check {
@@ -260,6 +264,23 @@ class AccessProbe {
     const auto chap = RunLogin(link, store, LoginMode::Chap, settings_.login, login_, report_, host_.abort);
     if (host_.abort) return Aborted(adapter);
     if (chap) ReportLcpFindings(*chap, login_, report_);
+    if (login_.updateInfoDownloaded && login_.testPageDone) ReadUpdateInfo();
+  }
+
+  // The update information's test flags choose the next steps; a damaged file chooses nothing.
+  void ReadUpdateInfo() {
+    const std::string& url = settings_.login.updateUrl;
+    const auto path = settings_.login.downloadDir / url.substr(url.rfind('/') + 1);
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (const auto description = UpdateDescription::Parse(text.str())) {
+      testFlags_ = static_cast<unsigned>(description->Integer("Options", "TestFlags", 0));
+      return;
+    }
+    Line({LogKind::Warning, "",
+          "Die Datei \"" + path.string() +
+              "\" mit den Updateinformationen wurde fehlerhaft übertragen, bitte wiederholen Sie diesen Testschritt."});
   }
 
   void Aborted(AdapterEntry& adapter) {
@@ -270,6 +291,7 @@ class AccessProbe {
   AccessProbeResult End() {
     AccessProbeResult result;
     result.updateInfoDownloaded = login_.updateInfoDownloaded && login_.testPageDone;
+    result.testFlags = testFlags_;
     result.testPage = login_.testPage;
     result.concentrators = concentrators_;
     result.nextFail = loginStarted_ ? -1 : 8;
@@ -282,7 +304,7 @@ class AccessProbe {
       report_.Progress(100, 100);
       Line({LogKind::Ok, "", "Orvel Verbindungstest erfolgreich!"});
       if (result.updateInfoDownloaded && !settings_.setupMode) {
-        const bool lineConfig = (settings_.testFlags & 1u) != 0;
+        const bool lineConfig = (testFlags_ & test_flags::kLineConfig) != 0;
         result.nextOk = lineConfig ? 3 : 4;
         next(lineConfig ? "Im nächsten Schritt wird Ihre Zugangskonfiguration ermittelt."
                         : "Im nächsten Schritt wird der Zugang zu Ihrem Internet Provider überprüft.");
@@ -331,6 +353,7 @@ class AccessProbe {
   bool serviceCorrect_ = false;
   bool refused_ = false;
   bool loginStarted_ = false;
+  unsigned testFlags_ = 0;
 };
 
 }  // namespace

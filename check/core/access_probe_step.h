@@ -23,7 +23,6 @@ struct AccessProbeSettings {
   bool setupMode = false;
   bool bindingCheck = false;
   bool routerAdviceBefore = false;  // the previous run ended with the router advice
-  unsigned testFlags = 0;
   std::string onlyAdapter;        // test this adapter alone (by interface name); empty: all usable
 };
 
@@ -35,6 +34,7 @@ struct AccessProbeResult {
   bool finishOnly = false;        // only the log is offered: Back or Finish
   bool routerRestorable = false;  // passed after the router advice: the router may go back
   bool updateInfoDownloaded = false;
+  unsigned testFlags = 0;         // from the update information, when it came whole
   std::filesystem::path testPage; // to open in the browser
   std::vector<std::string> concentrators;  // every one that answered, by name
 };

@@ -2,6 +2,7 @@
 // to "far", where the concentrators run.
 #pragma once
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,8 @@ namespace ratimo::check::test {
 class CheckRig : public rig::RigTest {
  protected:
   void SetUp() override {
+    // A machine root of this run's own: what an earlier run of the test left must not count.
+    std::filesystem::remove_all(outputDir() / "root");
     near_ = std::make_unique<rig::Netns>(rig().netns("near"));
     far_ = std::make_unique<rig::Netns>(rig().netns("far"));
     rig().veth(*near_, "eth0", *far_, "eth0");

@@ -9,6 +9,7 @@
 
 #include "check/core/wizard_settings.h"
 #include "common/registry_keys.h"
+#include "common/update_description.h"
 #include "platform/registry/registry.h"
 #include "tests/check/batch_process.h"
 #include "tests/check/check_rig.h"
@@ -34,7 +35,12 @@ class LoginRun : public test::CheckRig {
     const fs::path doc = outputDir() / "www";
     fs::create_directories(doc / "test/zqupdate");
     std::ofstream(doc / "test/index.htm") << "<html><body>Orvel Funktionstest</body></html>\n";
-    std::ofstream(doc / "test/zqupdate/zqupdate.ini") << "[Options]\nTestFlags=0\n";
+    // The checksum counts each CR LF as one LF.
+    const std::string body = "[Version]\r\nBuild=1\r\n[Options]\r\nTestFlags=1\r\n";
+    char checksum[16];
+    std::snprintf(checksum, sizeof checksum, "%08X", UpdateChecksum("[Version]\nBuild=1\n[Options]\nTestFlags=1\n"));
+    std::ofstream(doc / "test/zqupdate/zqupdate.ini", std::ios::binary) << ";" << checksum << "\r\n\r\n" << body;
+    std::ofstream(doc / "test/zqupdate/defekt.ini", std::ios::binary) << "; 12345678\r\n\r\n" << body;
     const auto account = TestAccountA();
     Options options{"--auth", "pap", "--pppd-option", "require-chap", "--account", account.user + ":" + password,
                     "--service", "Test", "--service", "internet", "--host", "www.orvel.example=10.64.0.1",
@@ -43,10 +49,10 @@ class LoginRun : public test::CheckRig {
     rig().pppPeer("isp", *far_, "eth0", options);
   }
 
-  void SetTestUrl(const std::string& url) {
+  void SetUrl(const char* name, const std::string& url) {
     setenv("RATIMO_ROOT", root().c_str(), 1);
     auto registry = Registry::OpenDefault();
-    ASSERT_EQ(registry->SetValue(RegRoot::HKLM, keys::kMain, "TestUrl", RegValue::Sz(url)), REG_OK);
+    ASSERT_EQ(registry->SetValue(RegRoot::HKLM, keys::kMain, name, RegValue::Sz(url)), REG_OK);
   }
 
   fs::path root() const { return outputDir() / "root"; }
@@ -78,6 +84,13 @@ TEST_F(LoginRun, ARunThatPassesLeavesTheExpectedLog) {
                                "\"concentrators\":[\"RigAC\"]"),
             std::string::npos)
       << json.lines[0];
+
+  // Update information whose checksum does not match is said to be damaged; the test passes.
+  SetUrl("UpdateUrl", "http://www.orvel.example/test/zqupdate/defekt.ini");
+  const auto damaged = test::RunBatchProcess(*near_, root());
+  EXPECT_EQ(damaged.status, 0) << damaged.err;
+  EXPECT_TRUE(damaged.Has("defekt.ini\" mit den Updateinformationen wurde fehlerhaft übertragen, bitte wiederholen "
+                          "Sie diesen Testschritt."));
 }
 
 TEST_F(LoginRun, DownloadsThatFailGiveTheirCodes) {
@@ -101,7 +114,7 @@ TEST_F(LoginRun, DownloadsThatFailGiveTheirCodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
-    SetTestUrl(c.url);
+    SetUrl("TestUrl", c.url);
     const auto run = test::RunBatchProcess(*near_, root());
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_TRUE(run.Has(c.line));
