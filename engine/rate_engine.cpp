@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "common/network_mode.h"
+#include "engine/volumelog/file_error.h"
 #include "platform/local_time.h"
 
 namespace ratimo {
@@ -106,7 +107,7 @@ EngineResult CRateEngine::OpenLog() {
     log.SetEnabled(enabled);
     if (error) {
       log.SetEnabled(false);
-      errorText_ = folder.string() + ": " + error.message();
+      errorText_ = FileErrorText(FileErrorFromErrno(error.value()), folder);
       return ResultLogOpenFailed;
     }
     if (!log.Open(folder, oldAppFolder)) {

@@ -1,4 +1,6 @@
 // Setting a mode up: results, texts, what runs afterwards.
+#include <fstream>
+
 #include "engine_fixture.h"
 
 namespace ratimo {
@@ -78,6 +80,23 @@ INSTANTIATE_TEST_SUITE_P(Engine, SetUpResults, ::testing::ValuesIn(kSetUpCases),
                                            [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
                            return name;
                          });
+
+// A data folder that cannot be made is told in the German texts of the log's own file errors.
+TEST_F(EngineFixture, DataFolderThatCannotBeMadeIsToldInGerman) {
+  const auto file = std::filesystem::path(::testing::TempDir()) / "engine-plain-file";
+  std::ofstream(file) << "x";
+  struct Case { std::filesystem::path folder; std::string text; };
+  const Case cases[] = {
+      {file / "Orvel Ratimo", (file / "Orvel Ratimo").string() + " enthält eine ungültige Pfadangabe."},
+      {file, file.string() + " enthält eine ungültige Pfadangabe."},
+  };
+  for (const Case& c : cases) {
+    host->dataFolder = c.folder;
+    EXPECT_EQ(engine->Init(0, ""), S_FALSE);
+    EXPECT_EQ(LastError(), std::make_pair(6, c.text)) << c.folder;
+  }
+  std::filesystem::remove(file);
+}
 
 TEST_F(EngineFixture, AdapterChoiceIsExactAndFallsBackToTheFirst) {
   struct Case { const char* service; const char* picked; };
