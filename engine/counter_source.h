@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ratimo {
@@ -20,6 +21,16 @@ class CCounterSource {
   virtual bool Collect() = 0;
   // The value from the last Collect; 0 for an unknown identifier.
   virtual std::int32_t Value(int counterId) = 0;
+
+  struct Totals {
+    std::uint64_t rx = 0;
+    std::uint64_t tx = 0;
+  };
+  // Bytes received and transmitted since the source began, from the last Collect, for a source
+  // whose totals never restart; nullopt for one that has only the 32-bit counters. A line
+  // faster than 16 MiB per tick passes the 32-bit limit too far in one step for the totals'
+  // wrap rule to see it, so the record takes these whenever there are any.
+  virtual std::optional<Totals> ExactTotals() { return std::nullopt; }
 };
 
 // The outcome of setting the counters up: result 0 (ready), 1 (no dial-up support),

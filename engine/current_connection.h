@@ -17,12 +17,18 @@ class CCurrentConnection {
   std::unique_ptr<CConnectionInfo> Detach() { return std::move(record_); }
   // Adds what the raw 32-bit totals moved since the last reading. A total of 0 is no reading.
   void Update(std::uint32_t rxTotal, std::uint32_t txTotal, std::int64_t now);
+  // The same from totals that never restart and never wrap: every step counts in full.
+  void UpdateExact(std::uint64_t rxTotal, std::uint64_t txTotal, std::int64_t now);
 
   const CConnectionInfo* Record() const { return record_.get(); }
 
  private:
-  std::uint32_t lastRx_ = 0;
-  std::uint32_t lastTx_ = 0;
+  template <class Counter>
+  void Add(Counter rxTotal, Counter txTotal, std::int64_t now);
+
+  // The last readings, as wide as the totals they came from.
+  std::uint64_t lastRx_ = 0;
+  std::uint64_t lastTx_ = 0;
   std::unique_ptr<CConnectionInfo> record_;
 };
 

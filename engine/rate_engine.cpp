@@ -150,8 +150,11 @@ void CRateEngine::ReadDialup(std::int32_t& rx, std::int32_t& tx, std::int64_t no
   if (!dialupActive_ || !dialup_ || !dialup_->Collect()) return;
   rx = NonNegative(dialup_->Value(CounterRxRate));
   tx = NonNegative(dialup_->Value(CounterTxRate));
-  connection_.Update(static_cast<std::uint32_t>(dialup_->Value(CounterRxTotal)),
-                     static_cast<std::uint32_t>(dialup_->Value(CounterTxTotal)), now);
+  if (const auto totals = dialup_->ExactTotals())
+    connection_.UpdateExact(totals->rx, totals->tx, now);
+  else
+    connection_.Update(static_cast<std::uint32_t>(dialup_->Value(CounterRxTotal)),
+                       static_cast<std::uint32_t>(dialup_->Value(CounterTxTotal)), now);
 }
 
 void CRateEngine::Tick() {

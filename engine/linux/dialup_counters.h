@@ -1,5 +1,5 @@
-// The dial-up counters on Linux: all PPP links' byte counters added up, as rates and as
-// 32-bit totals that wrap the way the sampler expects.
+// The dial-up counters on Linux: all PPP links' byte counters added up, as rates, as exact
+// 64-bit totals, and as 32-bit totals that wrap the way the counter interface has them.
 #pragma once
 #include <map>
 #include <optional>
@@ -16,6 +16,8 @@ class CDialupCounters final : public CCounterSource {
 
   bool Collect() override;
   std::int32_t Value(int counterId) override;
+  // The sums of every link's deltas: they never go back.
+  std::optional<Totals> ExactTotals() override { return Totals{rxTotal_, txTotal_}; }
 
  private:
   IPppLinks& links_;

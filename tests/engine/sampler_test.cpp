@@ -1,6 +1,8 @@
 // The sampling tick and the byte arithmetic of the running records.
 #include "engine/counter_delta.h"
 #include "engine/current_connection.h"
+#include "engine/linux/dialup_counters.h"
+#include "platform/fake/link_stats_fake.h"
 #include "engine_fixture.h"
 
 namespace ratimo {
@@ -45,6 +47,29 @@ TEST(CurrentConnection, AccumulatesFromTheFirstReading) {
     EXPECT_EQ(connection.Record()->rxBytes, c.rxBytes) << c.what;
     EXPECT_EQ(connection.Record()->duration, 60) << c.what;
   }
+}
+
+// A gigabit PPPoE line moves 100 MiB in one tick: the 32-bit totals pass their limit far below
+// the last 16 MiB, where their wrap rule looks. The record takes the exact totals instead.
+TEST_F(EngineFixture, GigabitDialupVolumeIsCountedInFull) {
+  constexpr std::uint64_t kStep = 100ull << 20;
+  fake::FakeLinkStats links;
+  links.Set(5, 0, 0, true);
+  host->makeCounters = [&] { return std::make_unique<CDialupCounters>(links, clock); };
+  host->ras.Connect("Orvel DSL");
+  ASSERT_EQ(engine->Init(RAS, ""), S_OK);
+  std::uint64_t sum = 0;
+  for (int tick = 0; tick < 110; ++tick) {  // a minute
+    loop.Advance(550ms);
+    sum += kStep;
+    links.Set(5, sum, sum / 4, true);
+  }
+  loop.Advance(550ms);
+  host->ras.Disconnect("Orvel DSL");
+  RunUntil([&] { return !Finished().empty(); });
+  EXPECT_EQ(Finished()[0].rxBytes, sum);
+  EXPECT_EQ(Finished()[0].txBytes, sum / 4);
+  EXPECT_GT(sum, 2 * (1ull << 32));
 }
 
 TEST_F(EngineFixture, DialupRatesNeedAnActiveConnection) {
