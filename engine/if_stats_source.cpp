@@ -33,26 +33,23 @@ void CIfStatsSource::Update() {
   const std::int64_t elapsed = tick - lastUpdateMs_;
   const std::int64_t now = clock_.WallSeconds();
   if (!record_) {
-    record_ = std::make_unique<CConnectionInfo>();
-    record_->start = now;
-    record_->rxBase = counters->rxBytes;
-    record_->txBase = counters->txBytes;
-    record_->name = adapter_.description;
     lastRx_ = counters->rxBytes;
     lastTx_ = counters->txBytes;
+    StartRecord(now);
   }
-  lastUpdateMs_ = tick;
   if (now >= record_->start) record_->duration = now - record_->start;
-  if (elapsed <= 0) return;
 
   const std::uint64_t newRx = CounterDelta(lastRx_, counters->rxBytes);
   const std::uint64_t newTx = CounterDelta(lastTx_, counters->txBytes);
   lastRx_ = counters->rxBytes;
   lastTx_ = counters->txBytes;
-  rxRate_ = BytesPerSecond(newRx, elapsed);
-  txRate_ = BytesPerSecond(newTx, elapsed);
   record_->rxBytes += newRx;
   record_->txBytes += newTx;
+  // Bytes always count; a rate needs time between the readings.
+  if (elapsed <= 0) return;
+  lastUpdateMs_ = tick;
+  rxRate_ = BytesPerSecond(newRx, elapsed);
+  txRate_ = BytesPerSecond(newTx, elapsed);
 }
 
 void CIfStatsSource::Rates(std::int32_t& rx, std::int32_t& tx) {
@@ -61,14 +58,26 @@ void CIfStatsSource::Rates(std::int32_t& rx, std::int32_t& tx) {
   tx = txRate_;
 }
 
+void CIfStatsSource::StartRecord(std::int64_t now) {
+  record_ = std::make_unique<CConnectionInfo>();
+  record_->start = now;
+  record_->rxBase = lastRx_;
+  record_->txBase = lastTx_;
+  record_->name = adapter_.description;
+}
+
+// The record is brought up to now first; the fresh one goes on from the same readings, so
+// nothing falls between the two.
 std::unique_ptr<CConnectionInfo> CIfStatsSource::TakeRecord() {
-  auto taken = std::move(record_);
   Update();
+  auto taken = std::move(record_);
+  if (taken) StartRecord(clock_.WallSeconds());
   return taken;
 }
 
 std::unique_ptr<CConnectionInfo> CIfStatsSource::FinalRecord() {
   errorText_.clear();
+  Update();
   if (record_) {
     const std::int64_t now = clock_.WallSeconds();
     if (now >= record_->start) record_->duration = now - record_->start;

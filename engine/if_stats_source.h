@@ -25,9 +25,9 @@ class CIfStatsSource {
   void Rates(std::int32_t& rx, std::int32_t& tx);
   std::int64_t RecordStart() const { return record_ ? record_->start : 0; }
   const CConnectionInfo* Record() const { return record_.get(); }
-  // Hands the running record over; the next update starts a fresh one.
+  // Updates, hands the running record over and starts a fresh one from the same readings.
   std::unique_ptr<CConnectionInfo> TakeRecord();
-  // Hands the running record over and closes the adapter.
+  // Updates, hands the running record over and closes the adapter.
   std::unique_ptr<CConnectionInfo> FinalRecord();
 
   bool HasAdapter() const { return adapter_.ifIndex != -1; }
@@ -35,6 +35,9 @@ class CIfStatsSource {
   const std::string& ErrorText() const { return errorText_; }
 
  private:
+  // A fresh record from the last readings.
+  void StartRecord(std::int64_t now);
+
   ILinkStats& stats_;
   const IClock& clock_;
   std::uint64_t lastRx_ = 0;

@@ -131,6 +131,8 @@ bool CRateEngine::LogEnabled() {
 void CRateEngine::Log(std::unique_ptr<CConnectionInfo> record) { log_.AddFinished(std::move(record)); }
 
 void CRateEngine::Stop() {
+  // The record takes what passed since the last tick before it is stored.
+  CollectDialup(host_.Clock().WallSeconds());
   Log(connection_.Detach());
   dialup_.reset();
   dialupActive_ = false;
@@ -147,14 +149,19 @@ void CRateEngine::Stop() {
 
 void CRateEngine::ReadDialup(std::int32_t& rx, std::int32_t& tx, std::int64_t now) {
   rx = tx = 0;
-  if (!dialupActive_ || !dialup_ || !dialup_->Collect()) return;
+  if (!CollectDialup(now)) return;
   rx = NonNegative(dialup_->Value(CounterRxRate));
   tx = NonNegative(dialup_->Value(CounterTxRate));
+}
+
+bool CRateEngine::CollectDialup(std::int64_t now) {
+  if (!dialupActive_ || !dialup_ || !dialup_->Collect()) return false;
   if (const auto totals = dialup_->ExactTotals())
     connection_.UpdateExact(totals->rx, totals->tx, now);
   else
     connection_.Update(static_cast<std::uint32_t>(dialup_->Value(CounterRxTotal)),
                        static_cast<std::uint32_t>(dialup_->Value(CounterTxTotal)), now);
+  return true;
 }
 
 void CRateEngine::Tick() {

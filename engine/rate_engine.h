@@ -60,6 +60,8 @@ class CRateEngine {
  private:
   void Log(std::unique_ptr<CConnectionInfo> record);
   void ReadDialup(std::int32_t& rx, std::int32_t& tx, std::int64_t now);
+  // One reading of the dial-up counters into the running record; false when there was none.
+  bool CollectDialup(std::int64_t now);
   std::string ActiveConnectionName();
   EngineResult SetUpLan(const std::string& service);
   EngineResult SetUpSatellite(const std::string& service);

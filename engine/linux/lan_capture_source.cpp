@@ -88,18 +88,29 @@ void CLanCaptureSource::CaptureLoop() {
       continue;
     }
     if (read.status != ICaptureHandle::ReadStatus::Data) continue;
-    capture::WalkRecords(std::span(buffer.data(), read.length),
-                         [this](const capture::RecordHeader& header,
-                                std::span<const std::uint8_t> data) {
-                           if (auto counts = capture::ParseStats(data)) Account(header, *counts);
-                         });
+    std::lock_guard lock(mutex_);
+    AccountRecords(std::span(buffer.data(), read.length));
   }
   running_ = false;
 }
 
+void CLanCaptureSource::AccountRecords(std::span<const std::uint8_t> bytes) {
+  capture::WalkRecords(bytes, [this](const capture::RecordHeader& header,
+                                     std::span<const std::uint8_t> data) {
+    if (auto counts = capture::ParseStats(data)) Account(header, *counts);
+  });
+}
+
+void CLanCaptureSource::FlushPending() {
+  if (!capture_) return;
+  std::uint8_t buffer[256];
+  const auto read = capture_->Flush(buffer);
+  if (read.status == ICaptureHandle::ReadStatus::Data)
+    AccountRecords(std::span(buffer, read.length));
+}
+
 void CLanCaptureSource::Account(const capture::RecordHeader& header,
                                 const capture::StatsCounts& counts) {
-  std::lock_guard lock(mutex_);
   for (int i = 0; i < 3; ++i) totals_[i] += counts.bytes[i];
   const std::int64_t interval =
       (std::int64_t{header.seconds} - lastSeconds_) * 1'000'000 +
@@ -134,6 +145,7 @@ std::optional<CConnectionInfo> CLanCaptureSource::RecordCopy() {
 
 std::unique_ptr<CConnectionInfo> CLanCaptureSource::Snapshot() {
   std::lock_guard lock(mutex_);
+  FlushPending();
   auto taken = std::move(record_);
   for (auto& total : totals_) total = 0;
   if (capture_) record_ = NewRecord();
@@ -148,6 +160,7 @@ std::unique_ptr<CConnectionInfo> CLanCaptureSource::FinalRecord() {
   std::unique_ptr<CConnectionInfo> taken;
   {
     std::lock_guard lock(mutex_);
+    FlushPending();
     if (record_) {
       const std::int64_t now = clock_.WallSeconds();
       if (now >= record_->start) record_->duration = now - record_->start;

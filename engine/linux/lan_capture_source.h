@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <mutex>
+#include <span>
 #include <thread>
 
 #include "engine/capture_source.h"
@@ -31,8 +32,12 @@ class CLanCaptureSource final : public CCaptureSource {
 
  private:
   void CaptureLoop();
-  // The statistics step for one record.
+  // The statistics step for every record of `bytes`; the lock is held.
+  void AccountRecords(std::span<const std::uint8_t> bytes);
   void Account(const capture::RecordHeader& header, const capture::StatsCounts& counts);
+  // Takes what the driver counted since its last record into the running record; the lock
+  // is held.
+  void FlushPending();
   std::unique_ptr<CConnectionInfo> NewRecord() const;
   void ZeroRates();
 

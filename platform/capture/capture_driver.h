@@ -31,6 +31,10 @@ class ICaptureHandle {
   virtual ReadResult Read(std::span<std::uint8_t> buffer) = 0;
   // Any thread: the Read that blocks now, and every later one, returns Woken at once.
   virtual void Wake() = 0;
+  // Any thread, also while another one blocks in Read: a statistics record at once of what was
+  // counted since the last one, so that a record cut now holds every byte up to now. Only
+  // what the kernel has not yet handed over (a few milliseconds) waits for the next record.
+  virtual ReadResult Flush(std::span<std::uint8_t> buffer) = 0;
   virtual std::string ErrorText() const = 0;
   // Packets the kernel could not hand over since the open (not counted in any record).
   virtual std::uint64_t Dropped() = 0;

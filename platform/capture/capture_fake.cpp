@@ -38,6 +38,14 @@ class FakeCaptureHandle final : public ICaptureHandle {
     shared_->changed.notify_all();
   }
 
+  ReadResult Flush(std::span<std::uint8_t> buffer) override {
+    std::lock_guard lock(shared_->mutex);
+    const std::size_t length = std::min(shared_->pending.size(), buffer.size());
+    if (length) std::memcpy(buffer.data(), shared_->pending.data(), length);
+    shared_->pending.clear();
+    return {ReadStatus::Data, length};
+  }
+
   std::string ErrorText() const override { return "read error: scripted"; }
   std::uint64_t Dropped() override { return 0; }
 
@@ -86,6 +94,11 @@ void FakeCaptureDriver::QueueFailure() {
   std::lock_guard lock(shared_->mutex);
   shared_->reads.push_back({ICaptureHandle::ReadStatus::Failed, {}});
   shared_->changed.notify_all();
+}
+
+void FakeCaptureDriver::SetPending(std::vector<std::uint8_t> bytes) {
+  std::lock_guard lock(shared_->mutex);
+  shared_->pending = std::move(bytes);
 }
 
 void FakeCaptureDriver::WaitUntilDrained() {

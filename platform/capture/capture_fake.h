@@ -20,6 +20,8 @@ class FakeCaptureDriver final : public ICaptureDriver {
   void QueueRecords(std::vector<std::uint8_t> bytes);
   void QueueLinkDown();
   void QueueFailure();
+  // What the next Flush hands out (records bytes), once.
+  void SetPending(std::vector<std::uint8_t> bytes);
   // Waits until every queued read was taken and the reader is waiting for more.
   void WaitUntilDrained();
 
@@ -45,6 +47,7 @@ struct FakeCaptureDriver::Shared {
   bool woken = false;
   std::string openError;
   bool failFilter = false;
+  std::vector<std::uint8_t> pending;
 };
 
 }  // namespace ratimo::fake

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "platform/capture/capture_records.h"
@@ -211,6 +212,7 @@ class PacketCaptureHandle final : public ICaptureHandle {
       const std::uint64_t now = MonotonicMicros();
       if (now >= nextRecordUs_) {
         nextRecordUs_ = now + Micros(kRecordInterval);
+        std::lock_guard lock(countsMutex_);
         if (!ring_.IsOpen() || linkDown_) return LinkDownNow();
         ring_.Drain(counts_);
         return Emit(buffer, now);
@@ -232,8 +234,17 @@ class PacketCaptureHandle final : public ICaptureHandle {
           return {ReadStatus::Failed, 0};
         }
       }
-      if (fds[0].revents & POLLIN) ring_.Drain(counts_);
+      if (fds[0].revents & POLLIN) {
+        std::lock_guard lock(countsMutex_);
+        ring_.Drain(counts_);
+      }
     }
+  }
+
+  ReadResult Flush(std::span<std::uint8_t> buffer) override {
+    std::lock_guard lock(countsMutex_);
+    if (ring_.IsOpen()) ring_.Drain(counts_);
+    return Emit(buffer, MonotonicMicros());
   }
 
   void Wake() override {
@@ -300,6 +311,9 @@ class PacketCaptureHandle final : public ICaptureHandle {
 
   std::string device_;
   int wake_;
+  // Guards the ring's blocks and the counts between the reading thread and a Flush; the ring
+  // is opened and closed by the reading thread only, so its poll needs no lock.
+  std::mutex countsMutex_;
   Ring ring_;
   std::vector<sock_filter> filter_ = DropAll();
   capture::StatsCounts counts_;

@@ -72,6 +72,42 @@ TEST_F(EngineFixture, GigabitDialupVolumeIsCountedInFull) {
   EXPECT_GT(sum, 2 * (1ull << 32));
 }
 
+// What passed after the last tick belongs to the record that is stored now, and nothing falls
+// between a record that is cut and the fresh one.
+TEST_F(EngineFixture, StoppedDialupRecordHoldsTheBytesAfterTheLastTick) {
+  fake::FakeLinkStats links;
+  links.Set(5, 1000, 100, true);
+  host->makeCounters = [&] { return std::make_unique<CDialupCounters>(links, clock); };
+  host->ras.Connect("Orvel DSL");
+  ASSERT_EQ(engine->Init(RAS, ""), S_OK);
+  loop.Advance(550ms);
+  links.Set(5, 1000 + 70'000, 100 + 7'000, true);
+  loop.Advance(300ms);  // before the next tick
+  ASSERT_EQ(engine->SetMode(0, ""), S_OK);
+  ASSERT_EQ(Finished().size(), 1u);
+  EXPECT_EQ(Finished()[0].rxBytes, 70'000u);
+  EXPECT_EQ(Finished()[0].txBytes, 7'000u);
+}
+
+TEST_F(EngineFixture, CutAndStoppedDvbRecordsHoldEveryByte) {
+  ASSERT_EQ(engine->Init(Satellite, "dvb0"), S_OK);
+  loop.Advance(550ms);  // the DVB record begins at the first update
+  struct Step { std::function<void()> cut; std::uint64_t rx; };
+  const Step steps[] = {
+      {[&] { engine->WriteLog(0); }, 40'000},
+      {[&] { clock.SetWallSeconds(*FromLocalTime(2024, 3, 31, 0, 0, 1)); loop.Advance(550ms); }, 5'000},
+      {[&] { engine->WriteLog(0); }, 0},
+      {[&] { ASSERT_EQ(engine->SetMode(0, ""), S_OK); }, 123},
+  };
+  for (const Step& step : steps) {
+    loop.Advance(550ms);
+    host->linkStats.links[7].rxBytes += step.rx;  // after the last tick
+    step.cut();
+  }
+  ASSERT_EQ(Finished().size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(Finished()[i].rxBytes, steps[i].rx) << "record " << i;
+}
+
 TEST_F(EngineFixture, DialupRatesNeedAnActiveConnection) {
   ASSERT_EQ(engine->Init(RAS, ""), S_OK);
   host->counters->values = {{CounterRxRate, 4000}, {CounterTxRate, 300},

@@ -149,6 +149,24 @@ TEST_F(LanCaptureSourceTest, SnapshotHandsOverTheRecordAndStartsAFreshOne) {
   EXPECT_EQ(source_.Snapshot(), nullptr);
 }
 
+// A record cut now takes what the driver counted since its last statistics record.
+TEST_F(LanCaptureSourceTest, CutAndFinalRecordsTakeTheDriversPendingCounts) {
+  Open();
+  Feed(Record(10, 0, 500, 50));
+  driver_.SetPending(Record(10, 400'000, 200, 20));
+  auto taken = source_.Snapshot();
+  ASSERT_NE(taken, nullptr);
+  EXPECT_EQ(taken->rxBytes, 700u);
+  EXPECT_EQ(taken->txBytes, 70u);
+  EXPECT_EQ(Rates(), std::make_pair(500, 50)) << "the pending bytes over the 0.4 s they took";
+  Feed(Record(11, 0, 60, 6));
+  driver_.SetPending(Record(11, 100'000, 9, 1));
+  auto last = source_.FinalRecord();
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->rxBytes, 69u);
+  EXPECT_EQ(last->txBytes, 7u);
+}
+
 TEST_F(LanCaptureSourceTest, StoppingWakesABlockedRead) {
   Open();
   driver_.WaitUntilDrained();  // the thread waits in Read with nothing to come

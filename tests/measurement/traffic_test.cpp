@@ -194,6 +194,33 @@ TEST_F(TrafficTest, LanCaptureCountsTheInternetDownloadLikeTheKernel) {
               static_cast<unsigned long long>(record->txBytes), kernelTx, Median(rates));
 }
 
+// A record cut the moment a download ends holds all of it: the capture's counts since its
+// last statistics record go into it, not into the next one.
+TEST_F(TrafficTest, ARecordCutRightAfterADownloadHoldsAllOfIt) {
+  test::InNamespace inside(ns_.Real("pc"));
+  ASSERT_TRUE(inside.Entered());
+  const auto lan = CLinuxAdapterLister{std::filesystem::path()}.LanList();
+  ASSERT_NE(Named(lan, "v0"), nullptr);
+  SystemClock clock;
+  PacketCaptureDriver driver;
+  CLanCaptureSource source(driver, clock);
+  ASSERT_EQ(source.Open(*Named(lan, "v0")), 0) << source.ErrorText();
+  ASSERT_TRUE(WaitUntilCounting(source));
+  struct Cut { const char* what; std::function<std::unique_ptr<CConnectionInfo>()> take; };
+  const Cut cuts[] = {{"snapshot", [&] { return source.Snapshot(); }},
+                      {"final record", [&] { return source.FinalRecord(); }}};
+  for (const Cut& cut : cuts) {
+    source.Snapshot();  // what came before
+    const auto before = ns_.LinkCounters("pc", "v0");
+    ASSERT_TRUE(Download("198.51.100.2"));
+    const auto after = ns_.LinkCounters("pc", "v0");
+    const auto record = cut.take();
+    ASSERT_NE(record, nullptr) << cut.what;
+    const double kernel = static_cast<double>(after.rx - before.rx);
+    EXPECT_NEAR(static_cast<double>(record->rxBytes), kernel, kernel * 0.01) << cut.what;
+  }
+}
+
 TEST_F(TrafficTest, TrafficWithinTheOwnNetworkCountsNothing) {
   test::InNamespace inside(ns_.Real("pc"));
   ASSERT_TRUE(inside.Entered());
