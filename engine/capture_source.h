@@ -28,6 +28,9 @@ class CCaptureSource {
   virtual std::unique_ptr<CConnectionInfo> FinalRecord() = 0;
   // The capture thread runs.
   virtual bool Running() = 0;
+  // Reading the adapter failed after the open: the thread has ended, the rates are 0 and
+  // ErrorText() tells why, in the words of a failed open.
+  virtual bool Failed() = 0;
   virtual const AdapterInfo& Adapter() const = 0;
   virtual const std::string& ErrorText() const = 0;
 };

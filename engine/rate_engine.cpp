@@ -37,6 +37,7 @@ bool DayChanged(std::int64_t recordStart, std::int64_t now) {
 EngineResult CRateEngine::SetUp(std::int32_t mode, const std::string& service) {
   const std::string name = Trim(service);
   errorText_.clear();
+  failure_ = ResultOk;
   mode &= 3;
   Stop();
 
@@ -176,6 +177,12 @@ void CRateEngine::Tick() {
         lan_->Rates(rx, tx);
         rx = NonNegative(rx);
         tx = NonNegative(tx);
+        if (lan_->Failed()) {
+          // Reported like an adapter that cannot be opened; the record stays until the stop.
+          rx = tx = 0;
+          failure_ = ResultNoLanAdapter;
+          errorText_ = lan_->ErrorText();
+        }
         if (DayChanged(lan_->RecordStart(), now)) Log(lan_->Snapshot());
       }
       break;

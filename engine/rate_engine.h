@@ -51,6 +51,9 @@ class CRateEngine {
   bool IsRunning() const;
   std::string Service() const;
   const std::string& ErrorText() const { return errorText_; }
+  // Why a source that was set up stopped measuring since (ErrorText() tells more); ResultOk
+  // while it measures.
+  EngineResult Failure() const { return failure_; }
   bool DialupActive() const { return dialupActive_; }
 
   // The user's choice survives set-ups; only a log that cannot be opened turns logging off.
@@ -73,6 +76,7 @@ class CRateEngine {
   std::int32_t txRate_ = 0;
   std::int32_t mode_ = 0;
   std::string errorText_;
+  EngineResult failure_ = ResultOk;
   std::unique_ptr<CCounterSource> dialup_;
   std::unique_ptr<CCaptureSource> lan_;
   std::unique_ptr<CIfStatsSource> satellite_;

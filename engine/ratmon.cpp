@@ -131,7 +131,7 @@ HRESULT CRatmon::put_LogEnabled(VariantBool enabled) {
 }
 
 HRESULT CRatmon::get_LastError(std::int32_t* errorCode, std::string* text) {
-  if (errorCode) *errorCode = lastResult_;
+  if (errorCode) *errorCode = lastResult_ != ResultOk ? lastResult_ : engine_.Failure();
   if (text) *text = engine_.ErrorText();
   return S_OK;
 }

@@ -37,19 +37,24 @@ void CLanCaptureSource::ZeroRates() {
   for (auto& rate : rates_) rate = 0;
 }
 
+std::string CLanCaptureSource::AdapterErrorText(const std::string& message) const {
+  char text[1024];
+  std::snprintf(text, sizeof text,
+                "Der Netzwerkadapter '%s' konnte nicht geöffnet werden!\n\n  %s\n  %s",
+                adapter_.description.c_str(),
+                RemoveAll(adapter_.captureDevice, "KSPacket_").c_str(), message.c_str());
+  return text;
+}
+
 int CLanCaptureSource::Open(const AdapterInfo& adapter) {
   FinalRecord();
   errorText_.clear();
+  failed_ = false;
   adapter_ = adapter;
   std::string message;
   capture_ = driver_.Open(adapter.captureDevice, message);
   if (!capture_) {
-    char text[1024];
-    std::snprintf(text, sizeof text,
-                  "Der Netzwerkadapter '%s' konnte nicht geöffnet werden!\n\n  %s\n  %s",
-                  adapter.description.c_str(),
-                  RemoveAll(adapter.captureDevice, "KSPacket_").c_str(), message.c_str());
-    errorText_ = text;
+    errorText_ = AdapterErrorText(message);
     return -1;
   }
   if (!capture_->SetFilter(adapter.address, adapter.netmask, adapter.hardwareAddress)) {
@@ -82,7 +87,13 @@ void CLanCaptureSource::CaptureLoop() {
   std::vector<std::uint8_t> buffer(kReadBufferSize);
   while (!stopping_) {
     const auto read = capture_->Read(buffer);
-    if (read.status == ICaptureHandle::ReadStatus::Failed) break;
+    if (read.status == ICaptureHandle::ReadStatus::Failed) {
+      // Nothing is measured any more: no rate may stay behind, and the engine tells why.
+      ZeroRates();
+      errorText_ = AdapterErrorText(capture_->ErrorText());
+      failed_ = true;
+      break;
+    }
     if (read.status == ICaptureHandle::ReadStatus::LinkDown) {
       ZeroRates();  // nothing passes a link that is down; reading goes on until it is back
       continue;

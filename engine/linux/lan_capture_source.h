@@ -27,6 +27,7 @@ class CLanCaptureSource final : public CCaptureSource {
   std::unique_ptr<CConnectionInfo> Snapshot() override;
   std::unique_ptr<CConnectionInfo> FinalRecord() override;
   bool Running() override { return running_; }
+  bool Failed() override { return failed_; }
   const AdapterInfo& Adapter() const override { return adapter_; }
   const std::string& ErrorText() const override { return errorText_; }
 
@@ -39,6 +40,8 @@ class CLanCaptureSource final : public CCaptureSource {
   // is held.
   void FlushPending();
   std::unique_ptr<CConnectionInfo> NewRecord() const;
+  // The text of an adapter that cannot be opened or read, with the driver's `message`.
+  std::string AdapterErrorText(const std::string& message) const;
   void ZeroRates();
 
   ICaptureDriver& driver_;
@@ -49,6 +52,7 @@ class CLanCaptureSource final : public CCaptureSource {
   std::thread thread_;
   std::atomic<bool> running_{false};
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> failed_{false};  // set once errorText_ holds the reason
 
   std::mutex mutex_;  // guards what follows, between the capture thread and the engine
   std::uint32_t lastSeconds_ = 0;

@@ -49,10 +49,12 @@ class ScriptedCapture final : public CCaptureSource {
   std::unique_ptr<CConnectionInfo> Snapshot() override;
   std::unique_ptr<CConnectionInfo> FinalRecord() override;
   bool Running() override { return running; }
+  bool Failed() override { return failed; }
   const AdapterInfo& Adapter() const override { return adapter_; }
   const std::string& ErrorText() const override { return errorText; }
 
   const IClock* clock = nullptr;
+  bool failed = false;
   int openResult = 0;
   std::string errorText;
   bool running = false;

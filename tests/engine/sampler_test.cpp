@@ -108,6 +108,31 @@ TEST_F(EngineFixture, CutAndStoppedDvbRecordsHoldEveryByte) {
   for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(Finished()[i].rxBytes, steps[i].rx) << "record " << i;
 }
 
+// A capture that fails after the open leaves no rate behind and is told like a failed open.
+TEST_F(EngineFixture, FailedCaptureZeroesTheRatesAndIsReported) {
+  ASSERT_EQ(engine->Init(LAN, "eth1"), S_OK);
+  host->capture->rxRate = 9000;
+  host->capture->txRate = 800;
+  host->capture->record->rxBytes = 4711;
+  loop.Advance(550ms);
+  ASSERT_EQ(Rx(), 9000);
+  EXPECT_EQ(LastError(), std::make_pair(0, std::string()));
+
+  host->capture->failed = true;
+  host->capture->running = false;
+  host->capture->errorText = "Der Netzwerkadapter 'Adapter eth1' konnte nicht geöffnet werden!\n\n  eth1\n  read error: x";
+  loop.Advance(550ms);
+  EXPECT_EQ(Rx(), 0);
+  EXPECT_EQ(Tx(), 0);
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(LastError(), std::make_pair(4, host->capture->errorText));
+  // A new set-up measures again and clears the report; the old record is stored.
+  ASSERT_EQ(engine->SetMode(LAN, "eth10"), S_OK);
+  EXPECT_EQ(LastError(), std::make_pair(0, std::string()));
+  ASSERT_EQ(Finished().size(), 1u);
+  EXPECT_EQ(Finished()[0].rxBytes, 4711u);
+}
+
 TEST_F(EngineFixture, DialupRatesNeedAnActiveConnection) {
   ASSERT_EQ(engine->Init(RAS, ""), S_OK);
   host->counters->values = {{CounterRxRate, 4000}, {CounterTxRate, 300},

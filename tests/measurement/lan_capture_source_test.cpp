@@ -2,6 +2,9 @@
 // thread's life and the error texts.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/linux/lan_capture_source.h"
 #include "platform/capture/capture_fake.h"
 #include "platform/fake/virtual_time.h"
@@ -123,12 +126,24 @@ TEST_F(LanCaptureSourceTest, ALinkThatGoesDownZeroesTheRatesAndCountingGoesOn) {
 TEST_F(LanCaptureSourceTest, AFailedReadEndsTheThreadButKeepsTheRecord) {
   Open();
   Feed(Record(10, 0, 1234, 0));
+  Feed(Record(11, 0, 5000, 70));
+  ASSERT_EQ(Rates(), std::make_pair(5000, 70));
+  EXPECT_FALSE(source_.Failed());
   driver_.QueueFailure();
+  // The thread ends by itself.
+  for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       source_.Running() && std::chrono::steady_clock::now() < end;)
+    std::this_thread::yield();
+  ASSERT_FALSE(source_.Running());
+  EXPECT_TRUE(source_.Failed());
+  EXPECT_EQ(Rates(), std::make_pair(0, 0)) << "no rate stays behind";
+  EXPECT_EQ(source_.ErrorText(),
+            "Der Netzwerkadapter 'Intel PRO/1000' konnte nicht geöffnet werden!\n\n  eth1\n  "
+            "read error: scripted");
   auto record = source_.FinalRecord();  // joins the thread that ended by itself
   EXPECT_FALSE(source_.Running());
   ASSERT_NE(record, nullptr);
-  EXPECT_EQ(record->rxBytes, 1234u);
-  EXPECT_EQ(Rates(), std::make_pair(0, 0));
+  EXPECT_EQ(record->rxBytes, 1234u + 5000);
   EXPECT_EQ(source_.RecordStart(), 0);
 }
 
