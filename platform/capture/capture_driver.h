@@ -24,7 +24,9 @@ class ICaptureHandle {
   };
 
   virtual ~ICaptureHandle() = default;
-  // Counts only IPv4 traffic between `address` and hosts outside `address & netmask`.
+  // Counts only traffic between the adapter and hosts outside its own networks: `address` and
+  // `netmask` are what the adapter list saw; a driver may follow the adapter's addresses
+  // (IPv4 and IPv6) from then on.
   virtual bool SetFilter(std::uint32_t address, std::uint32_t netmask,
                          const std::array<std::uint8_t, 6>& hardwareAddress) = 0;
   // Blocks for at most about a second.

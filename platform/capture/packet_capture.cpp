@@ -3,6 +3,7 @@
 #include <linux/filter.h>
 #include <linux/if_ether.h>
 #include <linux/if_packet.h>
+#include <linux/rtnetlink.h>
 #include <net/if.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -19,7 +20,10 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/capture/adapter_addresses.h"
 #include "platform/capture/capture_records.h"
+#include "platform/capture/statistics_filter.h"
+#include "platform/netlink/rtnl_socket.h"
 
 namespace ratimo {
 namespace {
@@ -29,43 +33,9 @@ constexpr unsigned kBlockCount = 16;
 constexpr unsigned kFrameSize = 1 << 11;
 // A block goes to user space when full or after this long, so a quiet link still counts.
 constexpr unsigned kBlockTimeoutMs = 20;
-// Bytes of each packet copied into the ring: only its length matters.
-constexpr unsigned kSnapLength = 1;
 constexpr auto kRecordInterval = std::chrono::seconds(1);
 
 std::string ErrorMessage(int error) { return std::strerror(error); }
-
-// Offsets in an Ethernet frame.
-constexpr unsigned kEtherType = 12;
-constexpr unsigned kIpSource = 26;
-constexpr unsigned kIpDestination = 30;
-
-// IPv4 frames addressed to us from another network, or sent by us to another network.
-std::vector<sock_filter> StatisticsFilter(std::uint32_t address, std::uint32_t netmask) {
-  const std::uint32_t network = address & netmask;
-  constexpr std::uint32_t kPktType = SKF_AD_OFF + SKF_AD_PKTTYPE;
-  // Jump offsets count instructions after the jump.
-  return {
-      /* 0 */ BPF_STMT(BPF_LDX | BPF_W | BPF_IMM, kIpDestination),  // X: where our address is
-      /* 1 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kPktType),
-      /* 2 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, PACKET_HOST, 2, 0),
-      /* 3 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, PACKET_OUTGOING, 0, 12),
-      /* 4 */ BPF_STMT(BPF_LDX | BPF_W | BPF_IMM, kIpSource),
-      /* 5 */ BPF_STMT(BPF_LD | BPF_H | BPF_ABS, kEtherType),
-      /* 6 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ETH_P_IP, 0, 9),
-      /* 7 */ BPF_STMT(BPF_LD | BPF_W | BPF_IND, 0),
-      /* 8 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, address, 0, 7),
-      // The other side is the field X does not name: 26 + 30 - X.
-      /* 9 */ BPF_STMT(BPF_LD | BPF_W | BPF_IMM, kIpSource + kIpDestination),
-      /* 10 */ BPF_STMT(BPF_ALU | BPF_SUB | BPF_X, 0),
-      /* 11 */ BPF_STMT(BPF_MISC | BPF_TAX, 0),
-      /* 12 */ BPF_STMT(BPF_LD | BPF_W | BPF_IND, 0),
-      /* 13 */ BPF_STMT(BPF_ALU | BPF_AND | BPF_K, netmask),
-      /* 14 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, network, 1, 0),
-      /* 15 */ BPF_STMT(BPF_RET | BPF_K, kSnapLength),
-      /* 16 */ BPF_STMT(BPF_RET | BPF_K, 0),
-  };
-}
 
 bool AttachFilter(int fd, std::vector<sock_filter> code) {
   sock_fprog program{static_cast<unsigned short>(code.size()), code.data()};
@@ -198,10 +168,13 @@ class PacketCaptureHandle final : public ICaptureHandle {
     return error;
   }
 
+  // The address given is what the adapter list saw; from here on the filter follows what the
+  // interface has, so a new lease, a moved prefix or IPv6 addresses count as they come.
   bool SetFilter(std::uint32_t address, std::uint32_t netmask,
                  const std::array<std::uint8_t, 6>&) override {
-    filter_ = StatisticsFilter(address, netmask);
-    if (ring_.SetFilter(filter_)) return true;
+    listed_.ipv4 = {{address, netmask}};
+    addressEvents_ = std::make_unique<netlink::RtnlSocket>(RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR);
+    if (FollowAddresses()) return true;
     error_ = "Driver error: cannot set filter.";
     return false;
   }
@@ -217,9 +190,9 @@ class PacketCaptureHandle final : public ICaptureHandle {
         ring_.Drain(counts_);
         return Emit(buffer, now);
       }
-      pollfd fds[2] = {{ring_.Fd(), POLLIN, 0}, {wake_, POLLIN, 0}};
+      pollfd fds[3] = {{ring_.Fd(), POLLIN, 0}, {wake_, POLLIN, 0}, {AddressEventsFd(), POLLIN, 0}};
       const int waitMs = static_cast<int>((nextRecordUs_ - now + 999) / 1000);
-      if (poll(fds, 2, waitMs) < 0 && errno != EINTR) {
+      if (poll(fds, 3, waitMs) < 0 && errno != EINTR) {
         error_ = "read error: " + ErrorMessage(errno);
         return {ReadStatus::Failed, 0};
       }
@@ -237,6 +210,10 @@ class PacketCaptureHandle final : public ICaptureHandle {
       if (fds[0].revents & POLLIN) {
         std::lock_guard lock(countsMutex_);
         ring_.Drain(counts_);
+      }
+      if (fds[2].revents & POLLIN) {
+        addressEvents_->DiscardEvents();  // what changed is read again whole
+        FollowAddresses();
       }
     }
   }
@@ -278,10 +255,27 @@ class PacketCaptureHandle final : public ICaptureHandle {
       if (ring_.IsOpen()) ring_.Drain(counts_);
       dropped_ += ring_.TakeDrops();
       ring_.Close();
-      if (index != 0) ring_.Open(static_cast<int>(index), filter_);
+      if (index != 0 && ring_.Open(static_cast<int>(index), filter_) == 0) FollowAddresses();
     }
     linkDown_ = !ring_.IsOpen() || !Running(index);
     return {ReadStatus::LinkDown, 0};
+  }
+
+  int AddressEventsFd() const { return addressEvents_ ? addressEvents_->Fd() : -1; }
+
+  // Builds the filter from the interface's addresses now (the listed one when they cannot be
+  // read) and swaps it in. The kernel swaps a socket's filter at once: each packet meets either
+  // the old filter or the new one, and what is in the ring stays counted.
+  bool FollowAddresses() {
+    int error = 0;
+    const int index = ring_.IsOpen() ? ring_.IfIndex()
+                                     : static_cast<int>(if_nametoindex(device_.c_str()));
+    netlink::RtnlSocket requests;
+    const auto now = capture::ReadAdapterAddresses(requests, index, error);
+    const auto code = capture::StatisticsFilter(now ? *now : listed_);
+    if (!code) return false;
+    filter_ = *code;
+    return !ring_.IsOpen() || ring_.SetFilter(filter_);
   }
 
   static bool Running(unsigned index) {
@@ -316,6 +310,8 @@ class PacketCaptureHandle final : public ICaptureHandle {
   std::mutex countsMutex_;
   Ring ring_;
   std::vector<sock_filter> filter_ = DropAll();
+  capture::AdapterAddresses listed_;
+  std::unique_ptr<netlink::RtnlSocket> addressEvents_;
   capture::StatsCounts counts_;
   std::uint64_t nextRecordUs_ = 0;
   bool linkDown_ = false;

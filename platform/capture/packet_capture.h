@@ -1,6 +1,7 @@
 // The capture driver on Linux: an AF_PACKET socket with a TPACKET_V3 ring on one interface, a
-// kernel filter that keeps only IPv4 traffic between our address and other networks, one
-// byte per packet copied, and a statistics record about once a second.
+// kernel filter that keeps only IPv4 and IPv6 traffic between the interface's addresses and
+// other networks (rebuilt whenever its addresses change), one byte per packet copied, and a
+// statistics record about once a second.
 #pragma once
 #include "platform/capture/capture_driver.h"
 

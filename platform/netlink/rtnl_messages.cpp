@@ -116,4 +116,28 @@ std::optional<AddrInfo> ParseAddr(const nlmsghdr* message, std::size_t length) {
   return addr;
 }
 
+std::optional<Addr6Info> ParseAddr6(const nlmsghdr* message, std::size_t length) {
+  if (length < sizeof(nlmsghdr) || message->nlmsg_type != RTM_NEWADDR ||
+      message->nlmsg_len < NLMSG_LENGTH(sizeof(ifaddrmsg)) || message->nlmsg_len > length)
+    return std::nullopt;
+  ifaddrmsg header;
+  std::memcpy(&header, NLMSG_DATA(message), sizeof header);
+  if (header.ifa_family != AF_INET6 || header.ifa_prefixlen > 128) return std::nullopt;
+  Addr6Info addr;
+  addr.index = static_cast<int>(header.ifa_index);
+  addr.prefixLength = header.ifa_prefixlen;
+  bool found = false;
+  ForEachAttribute(message, length, sizeof(ifaddrmsg),
+                   [&](unsigned type, std::span<const std::uint8_t> data) {
+                     // IFA_LOCAL, when there, is our own side of a point-to-point link.
+                     if ((type == IFA_ADDRESS && !found) || type == IFA_LOCAL) {
+                       if (data.size() < addr.address.size()) return;
+                       std::memcpy(addr.address.data(), data.data(), addr.address.size());
+                       found = true;
+                     }
+                   });
+  if (!found) return std::nullopt;
+  return addr;
+}
+
 }  // namespace ratimo::netlink

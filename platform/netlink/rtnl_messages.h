@@ -2,6 +2,7 @@
 #pragma once
 #include <linux/netlink.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,11 +29,19 @@ struct AddrInfo {
   bool secondary = false;
 };
 
+struct Addr6Info {
+  int index = 0;
+  std::array<std::uint8_t, 16> address{};
+  unsigned prefixLength = 128;
+};
+
 // An RTM_NEWLINK or RTM_DELLINK message; nullopt for any other message or truncated bytes.
 // `length` is what the datagram still holds from `message` on.
 std::optional<LinkInfo> ParseLink(const nlmsghdr* message, std::size_t length);
 // An IPv4 RTM_NEWADDR message; nullopt otherwise.
 std::optional<AddrInfo> ParseAddr(const nlmsghdr* message, std::size_t length);
+// An IPv6 RTM_NEWADDR message; nullopt otherwise.
+std::optional<Addr6Info> ParseAddr6(const nlmsghdr* message, std::size_t length);
 
 std::uint32_t PrefixToMask(unsigned prefixLength);
 

@@ -116,6 +116,12 @@ int RtnlSocket::DumpAddrs(std::vector<AddrInfo>& addrs) {
   return Dump(RTM_GETADDR, &body, sizeof body, ParseAddr, addrs);
 }
 
+int RtnlSocket::DumpAddrs6(std::vector<Addr6Info>& addrs) {
+  ifaddrmsg body{};
+  body.ifa_family = AF_INET6;
+  return Dump(RTM_GETADDR, &body, sizeof body, ParseAddr6, addrs);
+}
+
 int RtnlSocket::GetLink(int index, LinkInfo& link) {
   if (index <= 0) return ENODEV;
   ifinfomsg body{};
@@ -131,6 +137,10 @@ int RtnlSocket::GetLink(int index, LinkInfo& link) {
   if (!found) return EPROTO;
   link = *found;
   return 0;
+}
+
+int RtnlSocket::DiscardEvents() {
+  return ReadEvents([](const LinkInfo&, bool) {});
 }
 
 int RtnlSocket::ReadEvents(const std::function<void(const LinkInfo&, bool)>& onLink) {

@@ -22,12 +22,16 @@ class RtnlSocket {
   // Each returns 0 or an errno.
   int DumpLinks(std::vector<LinkInfo>& links);
   int DumpAddrs(std::vector<AddrInfo>& addrs);
+  int DumpAddrs6(std::vector<Addr6Info>& addrs);
   // ENODEV when there is no such link.
   int GetLink(int index, LinkInfo& link);
 
   // Reads the events waiting now without blocking, each link event to `onLink` (deleted for
   // RTM_DELLINK). 0 when all were read; ENOBUFS when the kernel had to drop some.
   int ReadEvents(const std::function<void(const LinkInfo& link, bool deleted)>& onLink);
+  // Reads and drops the events waiting now, for a caller that only needs to know that some
+  // came. 0, or ENOBUFS when the kernel had to drop some.
+  int DiscardEvents();
 
  private:
   using Visit = std::function<void(const nlmsghdr* message, std::size_t length)>;

@@ -1,0 +1,123 @@
+// The LAN capture on today's lines: IPv6 beside IPv4, and addresses that change while it runs.
+#include "engine/linux/linux_adapter_lister.h"
+#include "platform/capture/packet_capture.h"
+#include "tests/measurement/traffic_fixture.h"
+
+namespace ratimo {
+namespace {
+
+constexpr const char* kInternet6 = "[2001:db8:2::2]";
+constexpr const char* kRouter6 = "[fd00:1::1]";
+
+class AddressTrafficTest : public TrafficTest {
+ protected:
+  // IPv6 on every link: the pc's own prefix fd00:1::/64 towards the router, the Internet
+  // behind it, and the same servers on IPv6 addresses.
+  void AddIpv6() {
+    const auto enable = [&](const std::string& name, const std::string& link) {
+      return ns_.Run(name, "sysctl -qw net.ipv6.conf.all.disable_ipv6=0 net.ipv6.conf." + link +
+                               ".disable_ipv6=0");
+    };
+    ASSERT_TRUE(enable("pc", "v0") && enable("router", "r0") && enable("router", "r1") &&
+                enable("inet", "i0"));
+    ASSERT_TRUE(ns_.Run("router",
+                        "sysctl -qw net.ipv6.conf.all.forwarding=1 && "
+                        "ip -6 addr add fd00:1::1/64 dev r0 nodad && "
+                        "ip -6 addr add 2001:db8:2::1/64 dev r1 nodad"));
+    ASSERT_TRUE(ns_.Run("inet",
+                        "ip -6 addr add 2001:db8:2::2/64 dev i0 nodad && "
+                        "ip -6 route add default via 2001:db8:2::1"));
+    ASSERT_TRUE(ns_.Run("pc",
+                        "ip -6 addr add fd00:1::2/64 dev v0 nodad && "
+                        "ip -6 route add default via fd00:1::1"));
+    StartServer("inet", kInternet6);
+    StartServer("router", kRouter6);
+  }
+
+  void Open(CLanCaptureSource& source) {
+    const auto lan = CLinuxAdapterLister{std::filesystem::path()}.LanList();
+    ASSERT_NE(Named(lan, "v0"), nullptr);
+    ASSERT_EQ(source.Open(*Named(lan, "v0")), 0) << source.ErrorText();
+  }
+
+  // Runs a download and returns the capture's receive rates in its steady middle.
+  std::vector<std::int32_t> SampledDownload(CLanCaptureSource& source, const std::string& address) {
+    return DownloadSampling(address, 250ms, [&] {
+      std::int32_t rx = 0, tx = 0;
+      source.Rates(rx, tx);
+      return rx;
+    });
+  }
+
+  SystemClock clock_;
+  PacketCaptureDriver driver_;
+};
+
+TEST_F(AddressTrafficTest, AnIpv6DownloadIsCountedLikeAnIpv4One) {
+  AddIpv6();
+  test::InNamespace inside(ns_.Real("pc"));
+  ASSERT_TRUE(inside.Entered());
+  CLanCaptureSource source(driver_, clock_);
+  Open(source);
+  const auto before = ns_.LinkCounters("pc", "v0");
+  const auto rates = SampledDownload(source, kInternet6);
+  const auto after = ns_.LinkCounters("pc", "v0");
+  const double kernel = static_cast<double>(after.rx - before.rx);
+  EXPECT_GT(kernel, kDownloadBytes);
+  EXPECT_NEAR(static_cast<double>(WaitForCounted(source, 0, kernel)), kernel, kernel * 0.01);
+  ASSERT_FALSE(rates.empty());
+  ExpectShapedRate(Median(rates));
+  std::printf("IPv6: rx %llu (kernel %.0f), median rate %.0f B/s\n",
+              static_cast<unsigned long long>(Counted(source)), kernel, Median(rates));
+}
+
+TEST_F(AddressTrafficTest, Ipv6TrafficWithTheRouterCountsNothing) {
+  AddIpv6();
+  test::InNamespace inside(ns_.Real("pc"));
+  ASSERT_TRUE(inside.Entered());
+  CLanCaptureSource source(driver_, clock_);
+  Open(source);
+  const auto before = ns_.LinkCounters("pc", "v0");
+  ASSERT_TRUE(Download(kRouter6));
+  const auto local = ns_.LinkCounters("pc", "v0");
+  EXPECT_GT(local.rx - before.rx, kDownloadBytes);
+  // Then a short one from the Internet: the capture counts that one alone.
+  ASSERT_TRUE(Download(kInternet6, "probe"));
+  const double internet = static_cast<double>(ns_.LinkCounters("pc", "v0").rx - local.rx);
+  EXPECT_NEAR(static_cast<double>(WaitForCounted(source, 0, internet)), internet, internet * 0.01);
+}
+
+// A new lease in another subnet arrives during a download; the old address goes after it. The
+// capture counts both downloads whole, each byte once, and the rate of the one on the new
+// address.
+TEST_F(AddressTrafficTest, AnAddressChangeDuringADownloadLosesAndDoublesNothing) {
+  ASSERT_TRUE(ns_.Run("router", "ip addr add 10.99.7.1/24 dev r0"));
+  test::InNamespace inside(ns_.Real("pc"));
+  ASSERT_TRUE(inside.Entered());
+  CLanCaptureSource source(driver_, clock_);
+  Open(source);
+  ASSERT_TRUE(WaitUntilCounting(source));
+  const std::uint64_t from = Counted(source);
+  const auto before = ns_.LinkCounters("pc", "v0");
+
+  bool ok = false;
+  std::thread first([&] { ok = Download("198.51.100.2"); });
+  // The new address comes once the download is under way.
+  for (const auto end = Clock::now() + kPatience;
+       ns_.LinkCounters("pc", "v0").rx - before.rx < kDownloadBytes / 4 && Clock::now() < end;)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(ns_.Run("pc", "ip addr add 10.99.7.2/24 dev v0"));
+  first.join();
+  ASSERT_TRUE(ok);
+  ASSERT_TRUE(ns_.Run("pc", "ip addr del 10.99.1.2/24 dev v0 && ip route replace default via 10.99.7.1"));
+
+  const auto rates = SampledDownload(source, "198.51.100.2");
+  const double kernel = static_cast<double>(ns_.LinkCounters("pc", "v0").rx - before.rx);
+  EXPECT_GT(kernel, 2 * kDownloadBytes);
+  EXPECT_NEAR(static_cast<double>(WaitForCounted(source, from, kernel)), kernel, kernel * 0.01);
+  ASSERT_FALSE(rates.empty());
+  ExpectShapedRate(Median(rates));
+}
+
+}  // namespace
+}  // namespace ratimo
