@@ -20,11 +20,15 @@ void AdapterInfo::SetAddress(std::uint32_t hostOrderAddress, std::uint32_t hostO
   networkText = text;
 }
 
-const AdapterInfo* PickAdapter(const std::vector<AdapterInfo>& list, const std::string& service) {
-  if (list.empty()) return nullptr;
+const AdapterInfo* FindAdapter(const std::vector<AdapterInfo>& list, const std::string& service) {
   for (const auto& adapter : list)
     if (!service.empty() && adapter.serviceName == service) return &adapter;
-  return &list.front();
+  return nullptr;
+}
+
+const AdapterInfo* PickAdapter(const std::vector<AdapterInfo>& list, const std::string& service) {
+  if (const AdapterInfo* named = FindAdapter(list, service)) return named;
+  return list.empty() ? nullptr : &list.front();
 }
 
 }  // namespace ratimo

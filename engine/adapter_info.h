@@ -29,10 +29,14 @@ class IAdapterLister {
   virtual ~IAdapterLister() = default;
   // Ethernet adapters with a usable IPv4 address (LAN mode).
   virtual std::vector<AdapterInfo> LanList() = 0;
-  // Ethernet adapters for the DVB receiver (satellite mode), without addresses.
+  // Every Ethernet adapter, without addresses: the DVB receivers of satellite mode, and the
+  // LAN adapters whose address has not come yet.
   virtual std::vector<AdapterInfo> DvbList() = 0;
 };
 
+// The adapter whose service name is exactly `service`; null when `service` is empty or
+// matches none.
+const AdapterInfo* FindAdapter(const std::vector<AdapterInfo>& list, const std::string& service);
 // The adapter whose service name is exactly `service`; the first one when `service` is empty
 // or matches none; null for an empty list.
 const AdapterInfo* PickAdapter(const std::vector<AdapterInfo>& list, const std::string& service);

@@ -66,7 +66,16 @@ EngineResult CRateEngine::SetUp(std::int32_t mode, const std::string& service) {
 
 EngineResult CRateEngine::SetUpLan(const std::string& service) {
   const auto adapters = host_.Adapters().LanList();
-  const AdapterInfo* adapter = PickAdapter(adapters, service);
+  const AdapterInfo* adapter = FindAdapter(adapters, service);
+  // The user's adapter may be there without an address yet (after a resume, before DHCP has
+  // finished): it stays chosen, and the capture counts once its address comes. Only an
+  // adapter that no longer exists gives way to the first one with an address.
+  std::vector<AdapterInfo> links;
+  if (!adapter) {
+    links = host_.Adapters().DvbList();
+    adapter = FindAdapter(links, service);
+  }
+  if (!adapter) adapter = PickAdapter(adapters, service);
   if (!adapter) {
     errorText_ = "Kein Netzwerkadapter verfügbar.";
     return ResultNoLanAdapter;

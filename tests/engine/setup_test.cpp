@@ -167,6 +167,40 @@ TEST_F(EngineFixture, NicListsFollowTheMode) {
   EXPECT_TRUE(services.empty() && descriptions.empty() && addresses.empty());
 }
 
+// After a sleep the chosen adapter may have no address yet: it stays chosen. Only one that is
+// gone altogether gives way to the first adapter with an address.
+TEST_F(EngineFixture, ResumeKeepsTheChosenAdapterWhileItWaitsForItsAddress) {
+  struct Case { const char* what; bool linkStays; const char* measured; };
+  for (const Case& c : {Case{"address not back yet", true, "eth1"},
+                        Case{"adapter gone", false, "eth10"}}) {
+    host->adapters.lan = {fake::MakeAdapter("eth10", 0x0A000102), fake::MakeAdapter("eth1", 0xC0A80002)};
+    host->adapters.dvb = {fake::MakeAdapter("eth10", 0, 2), fake::MakeAdapter("eth1", 0, 3)};
+    ASSERT_EQ(engine->Init(LAN, "eth1"), S_OK) << c.what;
+    engine->Suspend();
+    host->adapters.lan.pop_back();  // eth1 has no address
+    if (!c.linkStays) host->adapters.dvb.pop_back();
+    engine->Resume();
+    EXPECT_TRUE(Running()) << c.what;
+    EXPECT_EQ(Service(), c.measured) << c.what;
+    EXPECT_EQ(host->capture->Adapter().serviceName, c.measured) << c.what;
+  }
+  // With no address anywhere, as when the service starts before DHCP has finished.
+  host->adapters.lan.clear();
+  host->adapters.dvb = {fake::MakeAdapter("eth1", 0, 3)};
+  EXPECT_EQ(engine->SetMode(LAN, "eth1"), S_OK);
+  EXPECT_EQ(Service(), "eth1");
+}
+
+TEST_F(EngineFixture, ResumeThatFailsIsNotTheLastResult) {
+  ASSERT_EQ(engine->Init(LAN, "eth1"), S_OK);
+  engine->Suspend();
+  host->adapters.lan.clear();
+  host->adapters.dvb.clear();
+  engine->Resume();
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(LastError().first, 0);
+}
+
 TEST_F(EngineFixture, SuspendStopsLanMeasurementAndResumeRestartsIt) {
   ASSERT_EQ(engine->Init(LAN, "eth1"), S_OK);
   host->capture->record->txBytes = 10;

@@ -1,6 +1,12 @@
 // The LAN capture on today's lines: IPv6 beside IPv4, and addresses that change while it runs.
+#include <stdlib.h>
+
+#include "common/network_mode.h"
 #include "engine/linux/linux_adapter_lister.h"
+#include "engine/machine_host.h"
+#include "engine/ratmon.h"
 #include "platform/capture/packet_capture.h"
+#include "platform/fake/virtual_time.h"
 #include "tests/measurement/traffic_fixture.h"
 
 namespace ratimo {
@@ -117,6 +123,50 @@ TEST_F(AddressTrafficTest, AnAddressChangeDuringADownloadLosesAndDoublesNothing)
   EXPECT_NEAR(static_cast<double>(WaitForCounted(source, from, kernel)), kernel, kernel * 0.01);
   ASSERT_FALSE(rates.empty());
   ExpectShapedRate(Median(rates));
+}
+
+// After a sleep the chosen adapter comes back without its address; a bridge with one is there
+// all along. The engine keeps the chosen adapter and measures it once the address is back.
+TEST_F(AddressTrafficTest, AfterASleepTheChosenAdapterIsMeasuredWhenItsAddressIsBack) {
+  ASSERT_TRUE(ns_.Run("pc", "ip link add br9 type bridge && ip addr add 10.50.0.1/24 dev br9 && "
+                            "ip link set br9 up"));
+  const auto root = std::filesystem::temp_directory_path() / ("meas-root-" + ns_.Real("x"));
+  std::filesystem::create_directories(root);
+  ASSERT_EQ(setenv("RATIMO_ROOT", root.c_str(), 1), 0);
+  {
+    test::InNamespace inside(ns_.Real("pc"));
+    ASSERT_TRUE(inside.Entered());
+    fake::VirtualClock clock;
+    fake::VirtualEventLoop loop(clock);
+    CRatmon engine(MakeMachineHost(loop));
+    const auto service = [&] {
+      std::string name;
+      engine.get_Service(&name);
+      return name;
+    };
+    const auto rx = [&] {
+      loop.Advance(550ms);
+      std::int32_t rate = -1;
+      engine.get_RxBitrate(&rate);
+      return rate;
+    };
+    ASSERT_EQ(engine.Init(LAN, "v0"), S_OK);
+
+    engine.Suspend();
+    ASSERT_TRUE(ns_.Run("pc", "ip addr flush dev v0"));
+    engine.Resume();
+    EXPECT_EQ(service(), "v0");
+    EXPECT_EQ(rx(), 0);
+    EXPECT_EQ(service(), "v0");
+
+    ASSERT_TRUE(PcLinkUp());
+    const auto rates = DownloadSampling("198.51.100.2", 250ms, rx);
+    ASSERT_FALSE(rates.empty());
+    ExpectShapedRate(Median(rates));
+    EXPECT_EQ(service(), "v0");
+  }
+  unsetenv("RATIMO_ROOT");
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace
