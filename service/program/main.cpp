@@ -19,6 +19,7 @@
 #include "service/program/modem_manager_monitor.h"
 #include "service/program/qt_event_loop.h"
 #include "service/program/quit_signals.h"
+#include "service/program/running_instance.h"
 
 namespace ratimo {
 namespace {
@@ -35,9 +36,12 @@ std::string ExecutablePath() {
 int Register(HostAction action, Registry& registry, ServiceLog& log) {
   const ServerFiles files = ServerFiles::Default();
   UnitManager units(files.unit, UnitManager::SystemdManagesRoot());
-  const HRESULT hr = action == HostAction::UnregServer
-                         ? UnregisterServer(registry, files, units, log)
-                         : RegisterServer(registry, files, units, ExecutablePath(), action == HostAction::Service, log);
+  HRESULT hr = action == HostAction::UnregServer
+                   ? UnregisterServer(registry, files, units, log)
+                   : RegisterServer(registry, files, units, ExecutablePath(), action == HostAction::Service, log);
+  // systemd has stopped its service above; one the bus started by itself is stopped here, so
+  // that no instance goes on with the registration and settings it started with.
+  if (!StopRunningInstance(log) && !Failed(hr)) hr = E_FAIL;
   if (Failed(hr)) log.Error("Die Registrierung ist fehlgeschlagen. " + ErrorCodeText(hr));
   return Failed(hr) ? 1 : 0;
 }

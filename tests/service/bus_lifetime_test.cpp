@@ -81,5 +81,22 @@ TEST_F(Lifetime, ServiceModeStaysWithoutClientsAndStopsOnTerm) {
   EXPECT_TRUE(WaitUntilGone(server));
 }
 
+// Registering anew, or unregistering, ends an instance the bus started by itself (no unit),
+// even while a client holds it: it would go on with what it was started with.
+TEST_F(Lifetime, RegisteringAnewEndsAnInstanceTheBusStarted) {
+  StartBus();
+  for (const char* registerSwitch : {"-regserver", "-service", "-unregserver"}) {
+    auto client = Client(address());
+    client->WriteLine("get_RxBitrate");
+    EXPECT_EQ(client->WaitForLine("get_RxBitrate"), "get_RxBitrate 0 1234") << registerSwitch;
+    const pid_t server = ServicePid();
+    ASSERT_GT(server, 0) << registerSwitch;
+    const auto registered = rig::runProcess(
+        {"env", "DBUS_SYSTEM_BUS_ADDRESS=" + address(), VRXSVC_BINARY, registerSwitch});
+    EXPECT_EQ(registered.status, 0) << registerSwitch << ": " << registered.err;
+    EXPECT_TRUE(WaitUntilGone(server)) << registerSwitch;
+  }
+}
+
 }  // namespace
 }  // namespace ratimo::test
