@@ -40,6 +40,17 @@ std::string Text(std::span<const std::uint8_t> data) {
   return text;
 }
 
+// The fixed header of an RTM_NEWADDR message of `family`.
+std::optional<ifaddrmsg> AddrHeader(const nlmsghdr* message, std::size_t length, int family) {
+  if (length < sizeof(nlmsghdr) || message->nlmsg_type != RTM_NEWADDR ||
+      message->nlmsg_len < NLMSG_LENGTH(sizeof(ifaddrmsg)) || message->nlmsg_len > length)
+    return std::nullopt;
+  ifaddrmsg header;
+  std::memcpy(&header, NLMSG_DATA(message), sizeof header);
+  if (header.ifa_family != family) return std::nullopt;
+  return header;
+}
+
 }  // namespace
 
 std::uint32_t PrefixToMask(unsigned prefixLength) {
@@ -84,12 +95,9 @@ std::optional<LinkInfo> ParseLink(const nlmsghdr* message, std::size_t length) {
 }
 
 std::optional<AddrInfo> ParseAddr(const nlmsghdr* message, std::size_t length) {
-  if (length < sizeof(nlmsghdr) || message->nlmsg_type != RTM_NEWADDR ||
-      message->nlmsg_len < NLMSG_LENGTH(sizeof(ifaddrmsg)) || message->nlmsg_len > length)
-    return std::nullopt;
-  ifaddrmsg header;
-  std::memcpy(&header, NLMSG_DATA(message), sizeof header);
-  if (header.ifa_family != AF_INET) return std::nullopt;
+  const auto fixed = AddrHeader(message, length, AF_INET);
+  if (!fixed) return std::nullopt;
+  const ifaddrmsg header = *fixed;
   AddrInfo addr;
   addr.index = static_cast<int>(header.ifa_index);
   addr.netmask = PrefixToMask(header.ifa_prefixlen);
@@ -117,12 +125,9 @@ std::optional<AddrInfo> ParseAddr(const nlmsghdr* message, std::size_t length) {
 }
 
 std::optional<Addr6Info> ParseAddr6(const nlmsghdr* message, std::size_t length) {
-  if (length < sizeof(nlmsghdr) || message->nlmsg_type != RTM_NEWADDR ||
-      message->nlmsg_len < NLMSG_LENGTH(sizeof(ifaddrmsg)) || message->nlmsg_len > length)
-    return std::nullopt;
-  ifaddrmsg header;
-  std::memcpy(&header, NLMSG_DATA(message), sizeof header);
-  if (header.ifa_family != AF_INET6 || header.ifa_prefixlen > 128) return std::nullopt;
+  const auto fixed = AddrHeader(message, length, AF_INET6);
+  if (!fixed || fixed->ifa_prefixlen > 128) return std::nullopt;
+  const ifaddrmsg header = *fixed;
   Addr6Info addr;
   addr.index = static_cast<int>(header.ifa_index);
   addr.prefixLength = header.ifa_prefixlen;

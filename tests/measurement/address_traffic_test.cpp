@@ -2,10 +2,8 @@
 #include <stdlib.h>
 
 #include "common/network_mode.h"
-#include "engine/linux/linux_adapter_lister.h"
 #include "engine/machine_host.h"
 #include "engine/ratmon.h"
-#include "platform/capture/packet_capture.h"
 #include "platform/fake/virtual_time.h"
 #include "tests/measurement/traffic_fixture.h"
 
@@ -40,12 +38,6 @@ class AddressTrafficTest : public TrafficTest {
     StartServer("router", kRouter6);
   }
 
-  void Open(CLanCaptureSource& source) {
-    const auto lan = CLinuxAdapterLister{std::filesystem::path()}.LanList();
-    ASSERT_NE(Named(lan, "v0"), nullptr);
-    ASSERT_EQ(source.Open(*Named(lan, "v0")), 0) << source.ErrorText();
-  }
-
   // Runs a download and returns the capture's receive rates in its steady middle.
   std::vector<std::int32_t> SampledDownload(CLanCaptureSource& source, const std::string& address) {
     return DownloadSampling(address, 250ms, [&] {
@@ -54,43 +46,30 @@ class AddressTrafficTest : public TrafficTest {
       return rx;
     });
   }
-
-  SystemClock clock_;
-  PacketCaptureDriver driver_;
 };
 
-TEST_F(AddressTrafficTest, AnIpv6DownloadIsCountedLikeAnIpv4One) {
+// A download from the router over its on-link IPv6 address counts nothing; a shaped one from
+// the Internet after it counts in full, with the shaped rate, just as over IPv4.
+TEST_F(AddressTrafficTest, Ipv6CountsTheInternetAndNotTheRouter) {
   AddIpv6();
   test::InNamespace inside(ns_.Real("pc"));
   ASSERT_TRUE(inside.Entered());
   CLanCaptureSource source(driver_, clock_);
-  Open(source);
-  const auto before = ns_.LinkCounters("pc", "v0");
-  const auto rates = SampledDownload(source, kInternet6);
-  const auto after = ns_.LinkCounters("pc", "v0");
-  const double kernel = static_cast<double>(after.rx - before.rx);
-  EXPECT_GT(kernel, kDownloadBytes);
-  EXPECT_NEAR(static_cast<double>(WaitForCounted(source, 0, kernel)), kernel, kernel * 0.01);
-  ASSERT_FALSE(rates.empty());
-  ExpectShapedRate(Median(rates));
-  std::printf("IPv6: rx %llu (kernel %.0f), median rate %.0f B/s\n",
-              static_cast<unsigned long long>(Counted(source)), kernel, Median(rates));
-}
-
-TEST_F(AddressTrafficTest, Ipv6TrafficWithTheRouterCountsNothing) {
-  AddIpv6();
-  test::InNamespace inside(ns_.Real("pc"));
-  ASSERT_TRUE(inside.Entered());
-  CLanCaptureSource source(driver_, clock_);
-  Open(source);
+  OpenOnV0(source);
   const auto before = ns_.LinkCounters("pc", "v0");
   ASSERT_TRUE(Download(kRouter6));
   const auto local = ns_.LinkCounters("pc", "v0");
   EXPECT_GT(local.rx - before.rx, kDownloadBytes);
-  // Then a short one from the Internet: the capture counts that one alone.
-  ASSERT_TRUE(Download(kInternet6, "probe"));
+
+  const auto rates = SampledDownload(source, kInternet6);
   const double internet = static_cast<double>(ns_.LinkCounters("pc", "v0").rx - local.rx);
+  EXPECT_GT(internet, kDownloadBytes);
+  // Its records come in order: had the router's bytes counted, they would be in here too.
   EXPECT_NEAR(static_cast<double>(WaitForCounted(source, 0, internet)), internet, internet * 0.01);
+  ASSERT_FALSE(rates.empty());
+  ExpectShapedRate(Median(rates));
+  std::printf("IPv6: rx %llu (kernel %.0f from the Internet), median rate %.0f B/s\n",
+              static_cast<unsigned long long>(Counted(source)), internet, Median(rates));
 }
 
 // A new lease in another subnet arrives during a download; the old address goes after it. The
@@ -101,7 +80,7 @@ TEST_F(AddressTrafficTest, AnAddressChangeDuringADownloadLosesAndDoublesNothing)
   test::InNamespace inside(ns_.Real("pc"));
   ASSERT_TRUE(inside.Entered());
   CLanCaptureSource source(driver_, clock_);
-  Open(source);
+  OpenOnV0(source);
   ASSERT_TRUE(WaitUntilCounting(source));
   const std::uint64_t from = Counted(source);
   const auto before = ns_.LinkCounters("pc", "v0");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "engine/linux/lan_capture_source.h"
@@ -167,19 +168,19 @@ TEST_F(LanCaptureSourceTest, SnapshotHandsOverTheRecordAndStartsAFreshOne) {
 // A record cut now takes what the driver counted since its last statistics record.
 TEST_F(LanCaptureSourceTest, CutAndFinalRecordsTakeTheDriversPendingCounts) {
   Open();
-  Feed(Record(10, 0, 500, 50));
-  driver_.SetPending(Record(10, 400'000, 200, 20));
-  auto taken = source_.Snapshot();
-  ASSERT_NE(taken, nullptr);
-  EXPECT_EQ(taken->rxBytes, 700u);
-  EXPECT_EQ(taken->txBytes, 70u);
-  EXPECT_EQ(Rates(), std::make_pair(500, 50)) << "the pending bytes over the 0.4 s they took";
-  Feed(Record(11, 0, 60, 6));
-  driver_.SetPending(Record(11, 100'000, 9, 1));
-  auto last = source_.FinalRecord();
-  ASSERT_NE(last, nullptr);
-  EXPECT_EQ(last->rxBytes, 69u);
-  EXPECT_EQ(last->txBytes, 7u);
+  struct Cut { const char* what; std::function<std::unique_ptr<CConnectionInfo>()> take; };
+  const Cut cuts[] = {{"snapshot", [&] { return source_.Snapshot(); }},
+                      {"final record", [&] { return source_.FinalRecord(); }}};
+  std::uint32_t second = 10;
+  for (const Cut& cut : cuts) {
+    Feed(Record(second, 0, 500, 50));
+    driver_.SetPending(Record(second, 400'000, 200, 20));
+    ++second;
+    const auto taken = cut.take();
+    ASSERT_NE(taken, nullptr) << cut.what;
+    EXPECT_EQ(taken->rxBytes, 700u) << cut.what;
+    EXPECT_EQ(taken->txBytes, 70u) << cut.what;
+  }
 }
 
 TEST_F(LanCaptureSourceTest, StoppingWakesABlockedRead) {

@@ -16,6 +16,9 @@
 #include <thread>
 
 #include "engine/linux/lan_capture_source.h"
+#include "engine/linux/linux_adapter_lister.h"
+#include "platform/capture/packet_capture.h"
+#include "platform/clock.h"
 #include "tests/measurement/netns.h"
 
 namespace ratimo {
@@ -157,8 +160,17 @@ class TrafficTest : public ::testing::Test {
     return nullptr;
   }
 
+  // A capture on the pc's v0, from inside the pc's namespace.
+  void OpenOnV0(CLanCaptureSource& source) {
+    const auto lan = CLinuxAdapterLister{std::filesystem::path()}.LanList();
+    ASSERT_NE(Named(lan, "v0"), nullptr);
+    ASSERT_EQ(source.Open(*Named(lan, "v0")), 0) << source.ErrorText();
+  }
+
   test::Namespaces ns_;
   std::filesystem::path dir_;
+  SystemClock clock_;
+  PacketCaptureDriver driver_;
 };
 
 }  // namespace ratimo

@@ -51,12 +51,8 @@ TEST_F(TrafficTest, LanCaptureCountsTheInternetDownloadLikeTheKernel) {
 TEST_F(TrafficTest, ARecordCutRightAfterADownloadHoldsAllOfIt) {
   test::InNamespace inside(ns_.Real("pc"));
   ASSERT_TRUE(inside.Entered());
-  const auto lan = CLinuxAdapterLister{std::filesystem::path()}.LanList();
-  ASSERT_NE(Named(lan, "v0"), nullptr);
-  SystemClock clock;
-  PacketCaptureDriver driver;
-  CLanCaptureSource source(driver, clock);
-  ASSERT_EQ(source.Open(*Named(lan, "v0")), 0) << source.ErrorText();
+  CLanCaptureSource source(driver_, clock_);
+  OpenOnV0(source);
   ASSERT_TRUE(WaitUntilCounting(source));
   struct Cut { const char* what; std::function<std::unique_ptr<CConnectionInfo>()> take; };
   const Cut cuts[] = {{"snapshot", [&] { return source.Snapshot(); }},
