@@ -1,6 +1,7 @@
 // orvelcheck --batch as a user runs it over ssh: on a machine without adapters, with only a
 // virtual one, and with arguments it cannot use.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -75,15 +76,27 @@ TEST_F(Batch, WithoutAConcentratorTheAnswersDecide) {
 }
 
 // A user runs the check over ssh without root: the program's raw-socket capability is all it
-// needs; without it the adapter cannot be opened, and the run says so with its code.
+// needs; without it the adapter cannot be opened, and the run says so with its code. The copy
+// and its root live where any user may go (a build tree below /root would not do).
 TEST_F(Batch, APlainUserNeedsOnlyTheRawSocketCapability) {
   rig().concentrator("ac", *far_, "eth0", {"--ac", "RigAC", "--service", "Test"});
-  const auto program = outputDir() / "bin/orvelcheck";
-  const auto root = outputDir() / "root";
-  std::filesystem::create_directories(program.parent_path());
-  std::filesystem::create_directories(root);
-  std::filesystem::permissions(root, std::filesystem::perms::all);
-  std::filesystem::copy_file(ORVELCHECK, program, std::filesystem::copy_options::overwrite_existing);
+  char folder[] = "/tmp/orvelcheck-user-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::filesystem::path place = folder;
+  struct Cleanup {
+    std::filesystem::path path;
+    ~Cleanup() { std::filesystem::remove_all(path); }
+  } cleanup{place};
+  namespace fs = std::filesystem;
+  fs::permissions(place, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  const auto program = place / "orvelcheck";
+  const auto root = place / "root";
+  fs::copy_file(ORVELCHECK, program);
+  fs::copy_file(LINEPROBE3_LIBRARY, place / fs::path(LINEPROBE3_LIBRARY).filename());
+  ASSERT_EQ(std::system(("patchelf --set-rpath '" + place.string() + "' '" + program.string() + "'").c_str()), 0);
+  fs::create_directories(root);
+  fs::permissions(root, fs::perms::all);
   const std::vector<std::string> nobody{"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
                                         "--inh-caps=-all"};
   const auto without = test::RunBatchProcess(*near_, root, {"/s"}, nobody, program.string());
@@ -97,7 +110,7 @@ TEST_F(Batch, APlainUserNeedsOnlyTheRawSocketCapability) {
   EXPECT_TRUE(with.Has("OK     : T1011: Breitband-PoP \"RigAC\" anwortet mit Service \"Test\" (PADO)"));
   EXPECT_EQ(with.Last(), "Ergebnis: Test bestanden");
   // Its log is the user's own.
-  EXPECT_TRUE(std::filesystem::exists(root / "home/nobody/.local/share/ratimo/OrvelCheck.txt"));
+  EXPECT_TRUE(fs::exists(root / "home/nobody/.local/share/ratimo/OrvelCheck.txt"));
 }
 
 }  // namespace
