@@ -7,6 +7,7 @@
 #include "check/core/discovery_store.h"
 #include "check/core/navigation.h"
 #include "common/update_description.h"
+#include "probe/session/ip_transfer.h"
 #include "probe/session/probe_link.h"
 
 namespace ratimo::check {
@@ -269,13 +270,13 @@ class AccessProbe {
 
   // The update information's test flags choose the next steps; a damaged file chooses nothing.
   void ReadUpdateInfo() {
-    const std::string& url = settings_.login.updateUrl;
-    const auto path = settings_.login.downloadDir / url.substr(url.rfind('/') + 1);
+    const auto path = settings_.login.downloadDir / probe::session::StoredDocumentName(settings_.login.updateUrl);
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     if (const auto description = UpdateDescription::Parse(text.str())) {
       testFlags_ = static_cast<unsigned>(description->Integer("Options", "TestFlags", 0));
+      lineConfigUrl_ = description->Value("Version", "AWT_Access").value_or("");
       return;
     }
     Line({LogKind::Warning, "",
@@ -292,6 +293,7 @@ class AccessProbe {
     AccessProbeResult result;
     result.updateInfoDownloaded = login_.updateInfoDownloaded && login_.testPageDone;
     result.testFlags = testFlags_;
+    result.lineConfigUrl = lineConfigUrl_;
     result.testPage = login_.testPage;
     result.concentrators = concentrators_;
     result.nextFail = loginStarted_ ? -1 : 8;
@@ -354,6 +356,7 @@ class AccessProbe {
   bool refused_ = false;
   bool loginStarted_ = false;
   unsigned testFlags_ = 0;
+  std::string lineConfigUrl_;
 };
 
 }  // namespace

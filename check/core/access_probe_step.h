@@ -35,6 +35,7 @@ struct AccessProbeResult {
   bool routerRestorable = false;  // passed after the router advice: the router may go back
   bool updateInfoDownloaded = false;
   unsigned testFlags = 0;         // from the update information, when it came whole
+  std::string lineConfigUrl;      // the configuration service the update information names
   std::filesystem::path testPage; // to open in the browser
   std::vector<std::string> concentrators;  // every one that answered, by name
 };

@@ -10,11 +10,13 @@
 #include "check/core/adapter_check.h"
 #include "check/core/catalogue_answers.h"
 #include "check/core/end_evaluation.h"
+#include "check/core/line_config_step.h"
 #include "check/core/navigation.h"
 #include "check/core/error_state.h"
 #include "check/core/test_log.h"
 #include "check/core/wizard_settings.h"
 #include "common/json_writer.h"
+#include "common/registry_keys.h"
 #include "platform/netlink/link_dump.h"
 #include "platform/paths.h"
 
@@ -107,6 +109,18 @@ void PrintJson(std::FILE* out, bool passed, const BatchReport& report, const std
   std::fprintf(out, "%s\n", result.Text().c_str());
 }
 
+// The rates where the service's DSL configuration check reads them, in one transaction.
+bool StoreLineConfig(Registry& registry, const LineConfig& config) {
+  return registry.Transact(RegRoot::HKLM, [&](RegWriter& writer) {
+           RegStatus status = writer.SetValue(RegRoot::HKLM, keys::kMain, "US", RegValue::Dword(config.upstream));
+           if (status == REG_OK)
+             status = writer.SetValue(RegRoot::HKLM, keys::kMain, "DS", RegValue::Dword(config.downstream));
+           if (status == REG_OK)
+             status = writer.SetValue(RegRoot::HKLM, keys::kMain, "FP", RegValue::Dword(config.fastPath ? 1 : 0));
+           return status;
+         }) == REG_OK;
+}
+
 }  // namespace
 
 int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out) {
@@ -151,6 +165,12 @@ int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out) {
     const AccessProbeResult step2 = RunAccessProbe(step1.table, access, {report, modems, never, nullptr});
     passed = step2.passed;
     concentrators = step2.concentrators;
+    if (passed && step2.nextOk == static_cast<int>(Page::LineConfig)) {
+      const LineConfigSettings query{step2.lineConfigUrl.empty() ? settings.DefaultLineConfigUrl() : step2.lineConfigUrl,
+                                     settings.UserAgent(), access.login.downloadDir};
+      RunLineConfig(step1.table, query, [&](const LineConfig& config) { return StoreLineConfig(registry, config); },
+                    report, never);
+    }
     // A failed access test leads to the questions, unless its test login ran: that decided.
     if (!passed && step2.nextFail == static_cast<int>(Page::Catalogue)) {
       Catalogue catalogue;

@@ -1,25 +1,20 @@
 #include "check/core/login_run.h"
 
 #include <arpa/inet.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <mutex>
 
+#include "check/core/login_session.h"
 #include "check/core/rejection_words.h"
 #include "probe/session/ip_transfer.h"
 
 namespace ratimo::check {
 namespace {
 
-using namespace std::chrono_literals;
 using probe::session::PppEvent;
 
-constexpr int kSessionAttempts = 2;
-constexpr int kResolveRetries = 3;
-constexpr auto kTransferWait = 30s;
 constexpr const char* kHostUniq = "PPPTest";
 
 enum class Transfer { TestPage = 1, UpdateInfo = 2 };
@@ -41,25 +36,6 @@ std::string Dotted(std::uint32_t networkOrder) {
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-// Works in the download folder for a while: the probe stores documents in the current one.
-class InFolder {
- public:
-  explicit InFolder(const std::filesystem::path& folder) {
-    std::error_code ignored;
-    previous_ = std::filesystem::current_path(ignored);
-    std::filesystem::create_directories(folder, ignored);
-    entered_ = ::chdir(folder.c_str()) == 0;
-  }
-  ~InFolder() {
-    if (entered_ && !previous_.empty()) (void)::chdir(previous_.c_str());
-  }
-  bool Entered() const { return entered_; }
-
- private:
-  std::filesystem::path previous_;
-  bool entered_ = false;
-};
 
 // One run's PPP events and HTTP statuses turned into result lines. They arrive on the probe's
 // threads; one lock keeps the lines in order and the findings whole.
@@ -276,42 +252,36 @@ class Run {
   bool pageStored_ = false;
 };
 
-// One document over the link, asked again while its host name does not resolve. False when the
-// name never resolved.
+// One document over the link; a name that never resolves, and a transfer that fails before its
+// own status could tell, each end with their line and code. False when the name never resolved.
 bool Fetch(Run& run, Transfer transfer, const std::string& url, const probe::session::PppSummary& link) {
-  for (int attempt = 0; attempt <= kResolveRetries; ++attempt) {
-    const auto outcome = probe::session::RunTransfer(
-        link,
-        [&](HttpStatusCallback callback, std::intptr_t context) {
-          const int started = download_url(url.c_str(), callback, context);
-          if (started == HTTP_RESULT_STARTED && transfer == Transfer::TestPage) run.Locked([&] { run.Started(); });
-          return started;
-        },
-        [&](int status) { run.TakeStatus(transfer, status); }, kTransferWait);
-    if (outcome.started == HTTP_RESULT_NOT_RESOLVED) continue;
-    // No stack, a transfer that would not start or no final status in time: each ends with its
-    // line and code, never silently.
-    if (!outcome.ipStarted || outcome.started != HTTP_RESULT_STARTED || !outcome.final)
-      run.Locked([&] { transfer == Transfer::TestPage ? run.PageFailed() : run.UpdateInfoFailed(); });
-    return true;
+  const FetchOutcome outcome = FetchDocument(
+      link, url,
+      [&] {
+        if (transfer == Transfer::TestPage) run.Locked([&] { run.Started(); });
+      },
+      [&](int status) { run.TakeStatus(transfer, status); });
+  if (!outcome.resolved) {
+    run.Locked([&] { run.NotResolved(); });
+    return false;
   }
-  run.Locked([&] { run.NotResolved(); });
-  return false;
+  if (outcome.Failed())
+    run.Locked([&] { transfer == Transfer::TestPage ? run.PageFailed() : run.UpdateInfoFailed(); });
+  return true;
 }
 
 // The test page and the update information, once per access test.
 void Downloads(Run& run, const LoginSettings& settings, LoginState& state, const probe::session::PppSummary& link) {
-  InFolder folder(settings.downloadDir);
+  InDownloadFolder folder(settings.downloadDir);
   if (!folder.Entered()) return;
   std::error_code ignored;
-  std::filesystem::remove(settings.downloadDir / "index.htm", ignored);
+  std::filesystem::remove(settings.downloadDir / probe::session::StoredDocumentName(settings.testUrl), ignored);
   http_set_user_agent(settings.userAgent.c_str());
   run.Line({LogKind::Info, "", "Anfrage an DNS Server ..."});
   state.testPageDone = true;
   if (!Fetch(run, Transfer::TestPage, settings.testUrl, link)) return;
-  if (run.PageStored()) state.testPage = settings.downloadDir / "index.htm";
-  const std::string file = settings.updateUrl.substr(settings.updateUrl.rfind('/') + 1);
-  std::filesystem::remove(settings.downloadDir / file, ignored);
+  if (run.PageStored()) state.testPage = settings.downloadDir / probe::session::StoredDocumentName(settings.testUrl);
+  std::filesystem::remove(settings.downloadDir / probe::session::StoredDocumentName(settings.updateUrl), ignored);
   run.Line({LogKind::Info, "", "Download von Updateinformationen ..."});
   Fetch(run, Transfer::UpdateInfo, settings.updateUrl, link);
 }
@@ -323,42 +293,22 @@ std::optional<LcpFindings> RunLogin(probe::session::ProbeLink& link, DiscoverySt
                                     const std::atomic<bool>& abort) {
   const auto concentrators = store.Concentrators();
   if (concentrators.empty()) return std::nullopt;
-  const Concentrator& chosen = concentrators.front();
-  PadxRecord session{};
-  for (int attempt = 0; attempt < kSessionAttempts && session.sessionId == 0; ++attempt) {
-    if (abort) return std::nullopt;
-    PadxRecord request{};
-    request.code = static_cast<std::uint32_t>(concentrators.size());
-    link.Padx(request, PADX_CODE_PADI, "", kHostUniq);
-    if (abort) return std::nullopt;
-    session = chosen.offer;
-    session.code = 1;
-    link.Padx(session, PADX_CODE_PADR, "", kHostUniq);
-    if (session.error.type != 0) session.sessionId = 0;
-  }
-  if (session.sessionId == 0) return std::nullopt;
-
-  Run run(mode, chosen.Name(), state, report);
-  probe::session::PppPlan plan;
-  plan.account = settings.account;
-  plan.pap = mode == LoginMode::Pap;
-  plan.chap = mode == LoginMode::Chap;
-  plan.chapSecretName = chosen.Name();
-  store.SetLoginSessionUp(true);
-  link.RunPpp(session, plan, [&](const PppEvent& e) { run.TakePpp(e); },
-              [&](const probe::session::PppSummary& up) {
-                if (abort || !run.Usable() || run.AddressesIncomplete() || state.testPageDone) return;
-                Downloads(run, settings, state, up);
-              });
-  store.SetLoginSessionUp(false);
-  if (store.TakeUnexpectedEnd()) {
+  Run run(mode, concentrators.front().Name(), state, report);
+  const LoginVariant variant{kHostUniq, settings.account, true};
+  const auto outcome = RunLoginSession(
+      link, store, variant, mode == LoginMode::Pap, mode == LoginMode::Chap, [&](const PppEvent& e) { run.TakePpp(e); },
+      [&](const probe::session::PppSummary& up) {
+        if (abort || !run.Usable() || run.AddressesIncomplete() || state.testPageDone) return;
+        Downloads(run, settings, state, up);
+      },
+      abort);
+  if (!outcome.sessionUp) return std::nullopt;
+  if (outcome.dropped) {
     const Finding dropped{LogKind::Error, "T1020",
-                          "Breitband-PoP " + Quoted(chosen.Name()) + " hat unerwartet die Verbindung getrennt (PADT)"};
+                          "Breitband-PoP " + Quoted(outcome.concentrator) + " hat unerwartet die Verbindung getrennt (PADT)"};
     run.Line(dropped);
     report.SetError(dropped.code, dropped.text);
   }
-  link.Padx(session, PADX_CODE_PADT, "", "");
-  store.SessionEnded(session);
   return run.Findings();
 }
 

@@ -29,6 +29,12 @@ std::string WizardSettings::UserAgent() const {
          std::to_string(build);
 }
 
+std::string WizardSettings::DefaultLineConfigUrl() const {
+  const std::size_t scheme = testUrl.find("://");
+  const std::size_t path = testUrl.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+  return testUrl.substr(0, path) + "/orvelwebservice/zqorvelconfiguration.aspx";
+}
+
 WizardSettings ReadWizardSettings(Registry& registry) {
   WizardSettings settings;
   settings.logFile = Text(registry, keys::kCheckConfiguration, "LogFile").value_or(UserDataDir() / "OrvelCheck.txt");

@@ -20,6 +20,9 @@ struct WizardSettings {
   std::optional<std::uint32_t> providerMask;
 
   std::string UserAgent() const;
+  // The configuration service on the function server (the test page's server) when the update
+  // information names none.
+  std::string DefaultLineConfigUrl() const;
 };
 
 WizardSettings ReadWizardSettings(Registry& registry);

@@ -3,6 +3,9 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "probe/http/document_name.h"
+#include "probe/http/url.h"
+
 
 namespace ratimo::probe::session {
 namespace {
@@ -60,6 +63,12 @@ TransferOutcome RunTransfer(const PppSummary& link, const TransferStart& start, 
   }
   deinit_ip();
   return outcome;
+}
+
+std::string StoredDocumentName(std::string_view url) {
+  const auto parsed = http::ParseUrl(url);
+  if (!parsed) return {};
+  return parsed->file.empty() ? http::kDefaultFile : parsed->file;
 }
 
 }  // namespace ratimo::probe::session

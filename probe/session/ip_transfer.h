@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "probe/session/probe_link.h"
 
@@ -24,5 +26,9 @@ using StatusHandler = std::function<void(int status)>;
 // or as long as the transfer's own idle limit lets it run when none), deinit_ip.
 TransferOutcome RunTransfer(const PppSummary& link, const TransferStart& start, const StatusHandler& onStatus,
                             std::optional<std::chrono::milliseconds> bound = std::nullopt);
+
+// Where download_url stores the document `url` names, below the process's current folder: its
+// file name, or "index.htm" for a URL that names none; empty for a URL the client refuses.
+std::string StoredDocumentName(std::string_view url);
 
 }  // namespace ratimo::probe::session

@@ -41,12 +41,28 @@ class LoginRun : public test::CheckRig {
     std::snprintf(checksum, sizeof checksum, "%08X", UpdateChecksum("[Version]\nBuild=1\n[Options]\nTestFlags=1\n"));
     std::ofstream(doc / "test/zqupdate/zqupdate.ini", std::ios::binary) << ";" << checksum << "\r\n\r\n" << body;
     std::ofstream(doc / "test/zqupdate/defekt.ini", std::ios::binary) << "; 12345678\r\n\r\n" << body;
+    SetLineConfig("DS 2048\r\nUS 192\r\nFP true\r\n");
     const auto account = TestAccountA();
+    const auto lineAccount = TestAccountB();
     Options options{"--auth", "pap", "--pppd-option", "require-chap", "--account", account.user + ":" + password,
+                    "--account", lineAccount.user + ":" + lineAccount.password,
                     "--service", "Test", "--service", "internet", "--host", "www.orvel.example=10.64.0.1",
                     "--docroot", doc.string()};
     options.insert(options.end(), more.begin(), more.end());
     rig().pppPeer("isp", *far_, "eth0", options);
+  }
+
+  // The configuration service's answer for this line.
+  void SetLineConfig(const std::string& document) {
+    const fs::path folder = outputDir() / "www/orvelwebservice";
+    fs::create_directories(folder);
+    std::ofstream(folder / "zqorvelconfiguration.aspx", std::ios::binary) << document;
+  }
+
+  std::optional<std::uint32_t> Stored(const char* name) {
+    setenv("RATIMO_ROOT", root().c_str(), 1);
+    const auto value = Registry::OpenDefault()->GetValue(RegRoot::HKLM, keys::kMain, name);
+    return value ? value->AsDword() : std::nullopt;
   }
 
   void SetUrl(const char* name, const std::string& url) {
@@ -76,6 +92,17 @@ TEST_F(LoginRun, ARunThatPassesLeavesTheExpectedLog) {
   EXPECT_EQ(WithoutRunDetails(log), ReadBytes(fs::path(CHECK_DATA) / "passed_run.txt"));
   // The test page reached the user's download folder.
   EXPECT_TRUE(fs::exists(root() / "home/root/.cache/ratimo/downloads/index.htm"));
+  // The update information asked for the line's configuration: stored for the service.
+  EXPECT_EQ(Stored("DS"), 2048u);
+  EXPECT_EQ(Stored("US"), 192u);
+  EXPECT_EQ(Stored("FP"), 1u);
+
+  // A configuration without a downstream rate is none: what was stored stays.
+  SetLineConfig("DS 0\r\nUS 640\r\nFP false\r\n");
+  const auto noRate = test::RunBatchProcess(*near_, root());
+  EXPECT_EQ(noRate.status, 0) << noRate.err;
+  EXPECT_TRUE(noRate.Has("Download der Anschlusskonfigurations-Daten erfolgreich."));
+  EXPECT_EQ(Stored("US"), 192u);
 
   const auto json = test::RunBatchProcess(*near_, root(), {"--json"});
   EXPECT_EQ(json.status, 0);

@@ -1,0 +1,174 @@
+#include "check/core/line_config_step.h"
+
+#include <arpa/inet.h>
+
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "check/core/login_session.h"
+#include "check/core/rejection_words.h"
+#include "check/core/wizard_settings.h"
+
+namespace ratimo::check {
+namespace {
+
+constexpr int kDiscoveryAttempts = 2;
+const LoginVariant kVariant{"LineProbe UserAcc", TestAccountB(), false};
+
+// The query's PPP events and HTTP statuses as the page's lines; the transfer's outcome also
+// goes to the log. They arrive on the probe's threads.
+class ConfigRun {
+ public:
+  explicit ConfigRun(IStepReport& report) : report_(report) {}
+
+  void TakePpp(const probe::session::PppEvent& e) {
+    std::lock_guard lock(mutex_);
+    if (e.event == PPP_EVENT_SERVER_MESSAGE) message_ = e.text;
+    if (e.event == PPP_EVENT_ADDRESS && e.detail >= PPP_ADDRESS_LOCAL && e.detail <= PPP_ADDRESS_SECONDARY_DNS)
+      std::memcpy(&addresses_[e.detail - PPP_ADDRESS_LOCAL], e.address.data(), 4);
+    if (e.event != PPP_EVENT_PHASE) return;
+    switch (e.detail) {
+      case PPP_PHASE_LCP_START:
+        report_.PageLine(LogKind::Info, "Verbindungsaufbau mit Breitband-PoP...");
+        break;
+      case PPP_PHASE_LCP_SUCCESS:
+        report_.PageLine(LogKind::Ok, "Verbindungsaufbau mit Breitband-PoP erfolgreich.");
+        break;
+      case PPP_PHASE_LCP_FAILURE:
+        report_.PageLine(LogKind::Error, "Verbindungsaufbau mit Breitband-PoP gescheitert!");
+        break;
+      case PPP_PHASE_PAP_FAILURE:
+      case PPP_PHASE_CHAP_FAILURE:
+        if (message_.empty()) break;
+        report_.PageLine(LogKind::Continuation, "-> Servernachricht: \"" + message_ + "\"");
+        if (const auto rejection = FindRejection(message_)) report_.PageLine(LogKind::Continuation, rejection->explanation);
+        break;
+      default:
+        break;
+    }
+  }
+
+  bool HasAddresses() {
+    std::lock_guard lock(mutex_);
+    return addresses_[0] != 0 && addresses_[2] != 0;
+  }
+
+  void TakeStatus(int status) {
+    std::lock_guard lock(mutex_);
+    const int kind = status & 0xFFFF;
+    if (kind == HTTP_STATUS_CONNECTED && !connected_) {
+      connected_ = true;
+      Line({LogKind::Ok, "", "Verbindung zum Orvel Funktionsserver wurde erfolgreich aufgebaut."});
+    } else if (kind == HTTP_STATUS_FINISHED) {
+      Line({LogKind::Ok, "", "Download der Anschlusskonfigurations-Daten erfolgreich."});
+      downloaded_ = true;
+    } else if (kind != HTTP_STATUS_CONNECTED && kind != HTTP_STATUS_PROGRESS) {
+      Failed();
+    }
+  }
+
+  // A transfer that ended without a status of its own (no name, no stack, no end in time).
+  void Failed() {
+    if (connected_)
+      Line({LogKind::Error, "", "Download der Anschlusskonfigurations-Daten fehlgeschlagen."});
+    else
+      Line({LogKind::Error, "", "Verbindung zum Orvel Funktionsserver fehlgeschlagen."});
+  }
+  void Locked(const std::function<void()>& work) {
+    std::lock_guard lock(mutex_);
+    work();
+  }
+  bool Downloaded() {
+    std::lock_guard lock(mutex_);
+    return downloaded_;
+  }
+
+ private:
+  void Line(const Finding& finding) { report_.Report(finding, LogTarget::Step4Lists); }
+
+  IStepReport& report_;
+  std::mutex mutex_;
+  std::string message_;
+  std::uint32_t addresses_[4]{};
+  bool connected_ = false;
+  bool downloaded_ = false;
+};
+
+// Re-discovery on the adapter, then the login with account B and the one download.
+bool QueryOver(const AdapterEntry& adapter, const LineConfigSettings& settings, IStepReport& report,
+               const std::atomic<bool>& abort) {
+  DiscoveryStore store;
+  probe::session::ProbeLink link(adapter.serviceName, [&](PadxRecord& record) { store.Take(record); });
+  if (!link.IsOpen()) return false;
+  for (int attempt = 0; attempt < kDiscoveryAttempts && store.Found() == 0 && !abort; ++attempt) {
+    PadxRecord request{};
+    request.code = 1;
+    link.Padx(request, PADX_CODE_PADI, "", "");
+  }
+  if (store.Found() == 0) {
+    report.PageLine(LogKind::Error, "Kein Breitband-PoP antwortet über \"" + adapter.displayName + "\".");
+    return false;
+  }
+  ConfigRun run(report);
+  RunLoginSession(
+      link, store, kVariant, true, false, [&](const probe::session::PppEvent& e) { run.TakePpp(e); },
+      [&](const probe::session::PppSummary& up) {
+        if (abort || !run.HasAddresses()) return;
+        std::error_code ignored;
+        std::filesystem::remove(settings.downloadDir / probe::session::StoredDocumentName(settings.url), ignored);
+        http_set_user_agent(settings.userAgent.c_str());
+        report.PageLine(LogKind::Info, "Verbindungsaufbau mit Orvel Funktionsserver...");
+        InDownloadFolder folder(settings.downloadDir);
+        if (!folder.Entered()) return;
+        const FetchOutcome outcome = FetchDocument(up, settings.url, nullptr, [&](int s) { run.TakeStatus(s); });
+        if (!outcome.resolved || outcome.Failed()) run.Locked([&] { run.Failed(); });
+      },
+      abort);
+  return run.Downloaded();
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+LineConfigResult RunLineConfig(const AdapterTable& adapters, const LineConfigSettings& settings,
+                               const LineConfigStore& store, IStepReport& report, const std::atomic<bool>& abort) {
+  LineConfigResult result;
+  report.Report({LogKind::Header, "", "Abfrage der Anschlusskonfiguration..."}, LogTarget::Step4Lists);
+  bool downloaded = false;
+  for (const auto& adapter : adapters.rows) {
+    if (!adapter.passed || abort) continue;
+    if ((downloaded = QueryOver(adapter, settings, report, abort))) break;
+  }
+  report.Progress(100, 100);
+  const auto path = settings.downloadDir / probe::session::StoredDocumentName(settings.url);
+  if (downloaded) {
+    result.config = ParseLineConfig(ReadText(path));
+    if (result.config.Complete()) {
+      report.PageLine(LogKind::Info, "Downstream = " + std::to_string(result.config.downstream));
+      report.PageLine(LogKind::Info, "Upstream = " + std::to_string(result.config.upstream));
+      report.PageLine(LogKind::Info, result.config.fastPath
+                                         ? "Das Leistungsmerkmal \"FastPath\" ist aktiviert."
+                                         : "Das Leistungsmerkmal \"FastPath\" ist nicht aktiviert.");
+      // Rates the service cannot read are of no use to it: an unwritable store fails the step.
+      result.passed = store(result.config);
+    }
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
+  report.PageLine(result.passed ? LogKind::Ok : LogKind::Error,
+                  result.passed ? "Abfrage der Anschlusskonfiguration erfolgreich!"
+                                : "Abfrage der Anschlusskonfiguration fehlgeschlagen!");
+  report.PageLine(LogKind::Info, "Im nächsten Schritt wird der Zugang zu Ihrem Internet Provider überprüft.");
+  report.PageLine(LogKind::Info, "Klicken Sie hierzu auf \"Weiter\".");
+  return result;
+}
+
+}  // namespace ratimo::check
