@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
+#include <cstring>
 #include <sstream>
 
 #include "check/core/wizard_settings.h"
@@ -75,11 +75,22 @@ class LoginRun : public test::CheckRig {
 };
 
 // What differs from run to run: the time of the run, the system it ran on, and the address the
-// concentrator hands out (its next free session slot).
+// concentrator hands out (its next free session slot). Each is replaced up to `end` (or the line's end).
 std::string WithoutRunDetails(std::string log) {
-  log = std::regex_replace(log, std::regex("vom [0-9.]+, [0-9:]+"), "vom <Zeit>");
-  log = std::regex_replace(log, std::regex("Lokale IP-Adresse [0-9.]+"), "Lokale IP-Adresse <IP>");
-  return std::regex_replace(log, std::regex("Betriebssystem: [^\n]*"), "Betriebssystem: <System>");
+  const struct {
+    const char* before;
+    const char* end;
+    const char* placeholder;
+  } details[] = {{"Funktionstest vom ", "\n", "<Zeit>"}, {"Betriebssystem: ", "\n", "<System>"},
+                 {"Lokale IP-Adresse ", ",", "<IP>"}};
+  for (const auto& detail : details) {
+    for (std::size_t at = log.find(detail.before); at != std::string::npos; at = log.find(detail.before, at + 1)) {
+      const std::size_t start = at + std::strlen(detail.before);
+      const std::size_t end = log.find(detail.end, start);
+      log.replace(start, (end == std::string::npos ? log.size() : end) - start, detail.placeholder);
+    }
+  }
+  return log;
 }
 
 TEST_F(LoginRun, ARunThatPassesLeavesTheExpectedLog) {

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "engine/volumelog/volume_log_store.h"
@@ -77,11 +76,14 @@ std::string ReadText(const fs::path& path) {
 // Whether the traced save was ended by the injected SIGKILL at `call`: strace shows the call
 // without a result and the kill right after it.
 bool KilledAt(const std::string& trace, const std::string& call) {
-  const std::regex unfinished("^[0-9]+ +" + call + "\\(.*\\) += \\?$");
   std::istringstream lines(trace);
   bool interrupted = false;
   for (std::string line; std::getline(lines, line);) {
-    if (std::regex_match(line, unfinished)) interrupted = true;
+    // "<pid>  <call>(<arguments>) = ?": the call never returned.
+    const std::size_t name = line.find_first_not_of("0123456789 ");
+    if (name != std::string::npos && name > 0 && line.compare(name, call.size() + 1, call + "(") == 0 &&
+        line.ends_with(" = ?"))
+      interrupted = true;
     if (interrupted && line.ends_with("+++ killed by SIGKILL +++")) return true;
   }
   return false;
