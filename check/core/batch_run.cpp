@@ -124,6 +124,10 @@ bool StoreLineConfig(Registry& registry, const LineConfig& config) {
 }  // namespace
 
 int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out) {
+  if (options.start.updateKind) {
+    std::fprintf(stderr, "orvelcheck: Die reine Update-Prüfung (/u) kann diese Version noch nicht ausführen.\n");
+    return 2;
+  }
   CatalogueAnswers answers;
   if (!options.answersFile.empty()) {
     answers = ReadCatalogueAnswers(options.answersFile);

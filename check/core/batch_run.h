@@ -17,7 +17,8 @@ struct BatchOptions {
   bool json = false;
 };
 
-// 0 when the check passed, 1 when it did not, 2 when the answers file cannot be used.
+// 0 when the check passed, 1 when it did not, 2 when the answers file cannot be used or an
+// update-only run was asked for (not built yet).
 int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out);
 
 }  // namespace ratimo::check

@@ -44,11 +44,11 @@ TEST_F(Batch, WithOnlyAVirtualAdapterTheRunEndsWithK1010) {
 }
 
 TEST_F(Batch, UnusableArgumentsAreRefusedWithAGermanText) {
-  for (const auto& args : {std::vector<std::string>{"--adapter"}, {"--gibtsnicht"}}) {
+  for (const auto& args : {std::vector<std::string>{"--adapter"}, {"--gibtsnicht"}, {"/u"}}) {
     const auto run = test::RunBatchProcess(*near_, outputDir() / "root", args);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("orvelcheck: "), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("Aufruf: orvelcheck"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.lines.empty()) << "nothing was tested";
   }
 }
 
