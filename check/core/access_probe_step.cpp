@@ -277,6 +277,7 @@ class AccessProbe {
     if (const auto description = UpdateDescription::Parse(text.str())) {
       testFlags_ = static_cast<unsigned>(description->Integer("Options", "TestFlags", 0));
       lineConfigUrl_ = description->Value("Version", "AWT_Access").value_or("");
+      reportUrl_ = description->Value("Version", "ZQT_TestReport").value_or("");
       return;
     }
     Line({LogKind::Warning, "",
@@ -294,6 +295,7 @@ class AccessProbe {
     result.updateInfoDownloaded = login_.updateInfoDownloaded && login_.testPageDone;
     result.testFlags = testFlags_;
     result.lineConfigUrl = lineConfigUrl_;
+    result.reportUrl = reportUrl_;
     result.testPage = login_.testPage;
     result.concentrators = concentrators_;
     result.nextFail = loginStarted_ ? -1 : 8;
@@ -357,6 +359,7 @@ class AccessProbe {
   bool loginStarted_ = false;
   unsigned testFlags_ = 0;
   std::string lineConfigUrl_;
+  std::string reportUrl_;
 };
 
 }  // namespace

@@ -36,6 +36,7 @@ struct AccessProbeResult {
   bool updateInfoDownloaded = false;
   unsigned testFlags = 0;         // from the update information, when it came whole
   std::string lineConfigUrl;      // the configuration service the update information names
+  std::string reportUrl;          // the report service it names
   std::filesystem::path testPage; // to open in the browser
   std::vector<std::string> concentrators;  // every one that answered, by name
 };

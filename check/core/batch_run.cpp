@@ -11,6 +11,7 @@
 #include "check/core/catalogue_answers.h"
 #include "check/core/end_evaluation.h"
 #include "check/core/line_config_step.h"
+#include "check/core/report_upload.h"
 #include "check/core/navigation.h"
 #include "check/core/error_state.h"
 #include "check/core/test_log.h"
@@ -93,8 +94,9 @@ std::string FirstAdapter(const AdapterTable& table, const std::string& asked) {
   return {};
 }
 
+// `uploads`: over how many adapters the report went, -1 when none was asked for.
 void PrintJson(std::FILE* out, bool passed, const BatchReport& report, const std::string& advice,
-               const std::string& adapter, const std::vector<std::string>& concentrators) {
+               const std::string& adapter, const std::vector<std::string>& concentrators, int uploads) {
   JsonArray lines, names;
   for (const auto& f : report.Findings())
     lines.Add(JsonObject().String("kind", KindWord(f.kind)).String("code", f.code).String("text", f.text).Text());
@@ -105,7 +107,9 @@ void PrintJson(std::FILE* out, bool passed, const BatchReport& report, const std
     result.Null("adapter");
   else
     result.String("adapter", adapter);
-  result.Raw("concentrators", names.Text()).Raw("lines", lines.Text());
+  result.Raw("concentrators", names.Text());
+  if (uploads >= 0) result.Number("uploads", uploads);
+  result.Raw("lines", lines.Text());
   std::fprintf(out, "%s\n", result.Text().c_str());
 }
 
@@ -154,6 +158,8 @@ int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out) {
 
   bool passed = step1.passed;
   std::vector<std::string> concentrators;
+  AccessProbeResult step2;
+  const std::atomic<bool> never{false};  // nobody aborts a batch run
   if (passed) {
     AccessProbeSettings access;
     access.login = {TestAccountA(), settings.testUrl, settings.updateUrl, settings.UserAgent(),
@@ -164,9 +170,8 @@ int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out) {
     access.setupMode = options.start.setupMode;
     access.bindingCheck = options.start.bindingCheck;
     access.onlyAdapter = options.adapter;
-    const std::atomic<bool> never{false};
     NoModems modems;
-    const AccessProbeResult step2 = RunAccessProbe(step1.table, access, {report, modems, never, nullptr});
+    step2 = RunAccessProbe(step1.table, access, {report, modems, never, nullptr});
     passed = step2.passed;
     concentrators = step2.concentrators;
     if (passed && step2.nextOk == static_cast<int>(Page::LineConfig)) {
@@ -186,9 +191,20 @@ int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out) {
   std::string advice;
   if (!passed)
     if (const auto found = EvaluateEnd(log, report.Error(), options.start.driverProfile)) advice = found->text;
+  // The update information asks for the report: sent over every adapter that passed (asking
+  // first, where it says so, is answered yes).
+  int uploads = -1;
+  if (step2.testFlags & test_flags::kUpload) {
+    const UploadSettings upload{step2.reportUrl.empty() ? settings.DefaultReportUrl() : step2.reportUrl,
+                                settings.UserAgent(), report.Error().Code(), log.Report()};
+    uploads = RunUpload(step1.table, upload, report, never);
+    if (!options.json)
+      std::fprintf(out, uploads > 0 ? "Testprotokoll an den Orvel Funktionsserver übertragen.\n"
+                                    : "Das Testprotokoll konnte nicht übertragen werden.\n");
+  }
   const std::string adapter = FirstAdapter(step1.table, options.adapter);
   if (options.json)
-    PrintJson(out, passed, report, advice, adapter, concentrators);
+    PrintJson(out, passed, report, advice, adapter, concentrators, uploads);
   else if (passed)
     std::fprintf(out, "Ergebnis: Test bestanden\n");
   else

@@ -1,14 +1,11 @@
 #include "check/core/line_config_step.h"
 
-#include <arpa/inet.h>
-
-#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 
 #include "check/core/login_session.h"
-#include "check/core/rejection_words.h"
+#include "check/core/server_login_lines.h"
 #include "check/core/wizard_settings.h"
 
 namespace ratimo::check {
@@ -17,43 +14,13 @@ namespace {
 constexpr int kDiscoveryAttempts = 2;
 const LoginVariant kVariant{"LineProbe UserAcc", TestAccountB(), false};
 
-// The query's PPP events and HTTP statuses as the page's lines; the transfer's outcome also
-// goes to the log. They arrive on the probe's threads.
+// The query's HTTP statuses as the page's lines (and the log's); the login's lines are the
+// function server steps' own. They arrive on the probe's threads.
 class ConfigRun {
  public:
-  explicit ConfigRun(IStepReport& report) : report_(report) {}
+  explicit ConfigRun(IStepReport& report) : report_(report), login_(report) {}
 
-  void TakePpp(const probe::session::PppEvent& e) {
-    std::lock_guard lock(mutex_);
-    if (e.event == PPP_EVENT_SERVER_MESSAGE) message_ = e.text;
-    if (e.event == PPP_EVENT_ADDRESS && e.detail >= PPP_ADDRESS_LOCAL && e.detail <= PPP_ADDRESS_SECONDARY_DNS)
-      std::memcpy(&addresses_[e.detail - PPP_ADDRESS_LOCAL], e.address.data(), 4);
-    if (e.event != PPP_EVENT_PHASE) return;
-    switch (e.detail) {
-      case PPP_PHASE_LCP_START:
-        report_.PageLine(LogKind::Info, "Verbindungsaufbau mit Breitband-PoP...");
-        break;
-      case PPP_PHASE_LCP_SUCCESS:
-        report_.PageLine(LogKind::Ok, "Verbindungsaufbau mit Breitband-PoP erfolgreich.");
-        break;
-      case PPP_PHASE_LCP_FAILURE:
-        report_.PageLine(LogKind::Error, "Verbindungsaufbau mit Breitband-PoP gescheitert!");
-        break;
-      case PPP_PHASE_PAP_FAILURE:
-      case PPP_PHASE_CHAP_FAILURE:
-        if (message_.empty()) break;
-        report_.PageLine(LogKind::Continuation, "-> Servernachricht: \"" + message_ + "\"");
-        if (const auto rejection = FindRejection(message_)) report_.PageLine(LogKind::Continuation, rejection->explanation);
-        break;
-      default:
-        break;
-    }
-  }
-
-  bool HasAddresses() {
-    std::lock_guard lock(mutex_);
-    return addresses_[0] != 0 && addresses_[2] != 0;
-  }
+  ServerLoginLines& Login() { return login_; }
 
   void TakeStatus(int status) {
     std::lock_guard lock(mutex_);
@@ -89,9 +56,8 @@ class ConfigRun {
   void Line(const Finding& finding) { report_.Report(finding, LogTarget::Step4Lists); }
 
   IStepReport& report_;
+  ServerLoginLines login_;
   std::mutex mutex_;
-  std::string message_;
-  std::uint32_t addresses_[4]{};
   bool connected_ = false;
   bool downloaded_ = false;
 };
@@ -113,9 +79,9 @@ bool QueryOver(const AdapterEntry& adapter, const LineConfigSettings& settings, 
   }
   ConfigRun run(report);
   RunLoginSession(
-      link, store, kVariant, true, false, [&](const probe::session::PppEvent& e) { run.TakePpp(e); },
+      link, store, kVariant, true, false, [&](const probe::session::PppEvent& e) { run.Login().TakePpp(e); },
       [&](const probe::session::PppSummary& up) {
-        if (abort || !run.HasAddresses()) return;
+        if (abort || !run.Login().HasAddresses()) return;
         std::error_code ignored;
         std::filesystem::remove(settings.downloadDir / probe::session::StoredDocumentName(settings.url), ignored);
         http_set_user_agent(settings.userAgent.c_str());

@@ -63,14 +63,17 @@ LoginSessionOutcome RunLoginSession(probe::session::ProbeLink& link, DiscoverySt
   return outcome;
 }
 
-FetchOutcome FetchDocument(const probe::session::PppSummary& link, const std::string& url,
-                           const std::function<void()>& started, const probe::session::StatusHandler& onStatus) {
+namespace {
+
+// A transfer started again while its host name does not resolve.
+FetchOutcome Retried(const probe::session::PppSummary& link, const std::function<int(HttpStatusCallback, std::intptr_t)>& start,
+                     const std::function<void()>& started, const probe::session::StatusHandler& onStatus) {
   FetchOutcome outcome;
   for (int attempt = 0; attempt <= kResolveRetries; ++attempt) {
     outcome.transfer = probe::session::RunTransfer(
         link,
         [&](HttpStatusCallback callback, std::intptr_t context) {
-          const int result = download_url(url.c_str(), callback, context);
+          const int result = start(callback, context);
           if (result == HTTP_RESULT_STARTED && started) started();
           return result;
         },
@@ -79,6 +82,26 @@ FetchOutcome FetchDocument(const probe::session::PppSummary& link, const std::st
   }
   outcome.resolved = false;
   return outcome;
+}
+
+}  // namespace
+
+FetchOutcome FetchDocument(const probe::session::PppSummary& link, const std::string& url,
+                           const std::function<void()>& started, const probe::session::StatusHandler& onStatus) {
+  return Retried(
+      link, [&](HttpStatusCallback callback, std::intptr_t context) { return download_url(url.c_str(), callback, context); },
+      started, onStatus);
+}
+
+FetchOutcome PostDocument(const probe::session::PppSummary& link, const std::string& url, const std::string& prefix,
+                          const std::string& body, const std::function<void()>& started,
+                          const probe::session::StatusHandler& onStatus) {
+  return Retried(
+      link,
+      [&](HttpStatusCallback callback, std::intptr_t context) {
+        return post_testreport(url.c_str(), prefix.c_str(), body.c_str(), callback, context);
+      },
+      started, onStatus);
 }
 
 }  // namespace ratimo::check

@@ -57,5 +57,9 @@ struct FetchOutcome {
 };
 FetchOutcome FetchDocument(const probe::session::PppSummary& link, const std::string& url,
                            const std::function<void()>& started, const probe::session::StatusHandler& onStatus);
+// The same for posting `body` (after the line `prefix`) to `url`.
+FetchOutcome PostDocument(const probe::session::PppSummary& link, const std::string& url, const std::string& prefix,
+                          const std::string& body, const std::function<void()>& started,
+                          const probe::session::StatusHandler& onStatus);
 
 }  // namespace ratimo::check

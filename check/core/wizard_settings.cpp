@@ -29,11 +29,21 @@ std::string WizardSettings::UserAgent() const {
          std::to_string(build);
 }
 
-std::string WizardSettings::DefaultLineConfigUrl() const {
-  const std::size_t scheme = testUrl.find("://");
-  const std::size_t path = testUrl.find('/', scheme == std::string::npos ? 0 : scheme + 3);
-  return testUrl.substr(0, path) + "/orvelwebservice/zqorvelconfiguration.aspx";
+namespace {
+
+// "http://host" of the test page's address.
+std::string ServerOf(const std::string& url) {
+  const std::size_t scheme = url.find("://");
+  return url.substr(0, url.find('/', scheme == std::string::npos ? 0 : scheme + 3));
 }
+
+}  // namespace
+
+std::string WizardSettings::DefaultLineConfigUrl() const {
+  return ServerOf(testUrl) + "/orvelwebservice/zqorvelconfiguration.aspx";
+}
+
+std::string WizardSettings::DefaultReportUrl() const { return ServerOf(testUrl) + "/orvelwebservice/zqtestreport.aspx"; }
 
 WizardSettings ReadWizardSettings(Registry& registry) {
   WizardSettings settings;

@@ -20,9 +20,10 @@ struct WizardSettings {
   std::optional<std::uint32_t> providerMask;
 
   std::string UserAgent() const;
-  // The configuration service on the function server (the test page's server) when the update
-  // information names none.
+  // The function server's services (on the test page's server) when the update information
+  // names none.
   std::string DefaultLineConfigUrl() const;
+  std::string DefaultReportUrl() const;
 };
 
 WizardSettings ReadWizardSettings(Registry& registry);

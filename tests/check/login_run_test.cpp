@@ -36,9 +36,9 @@ class LoginRun : public test::CheckRig {
     fs::create_directories(doc / "test/zqupdate");
     std::ofstream(doc / "test/index.htm") << "<html><body>Orvel Funktionstest</body></html>\n";
     // The checksum counts each CR LF as one LF.
-    const std::string body = "[Version]\r\nBuild=1\r\n[Options]\r\nTestFlags=1\r\n";
+    const std::string body = "[Version]\r\nBuild=1\r\n[Options]\r\nTestFlags=3\r\n";
     char checksum[16];
-    std::snprintf(checksum, sizeof checksum, "%08X", UpdateChecksum("[Version]\nBuild=1\n[Options]\nTestFlags=1\n"));
+    std::snprintf(checksum, sizeof checksum, "%08X", UpdateChecksum("[Version]\nBuild=1\n[Options]\nTestFlags=3\n"));
     std::ofstream(doc / "test/zqupdate/zqupdate.ini", std::ios::binary) << ";" << checksum << "\r\n\r\n" << body;
     std::ofstream(doc / "test/zqupdate/defekt.ini", std::ios::binary) << "; 12345678\r\n\r\n" << body;
     SetLineConfig("DS 2048\r\nUS 192\r\nFP true\r\n");
@@ -103,6 +103,13 @@ TEST_F(LoginRun, ARunThatPassesLeavesTheExpectedLog) {
   EXPECT_EQ(WithoutRunDetails(log), ReadBytes(fs::path(CHECK_DATA) / "passed_run.txt"));
   // The test page reached the user's download folder.
   EXPECT_TRUE(fs::exists(root() / "home/root/.cache/ratimo/downloads/index.htm"));
+  // The update information asked for the report: the server got the code line (empty: the run
+  // passed) and the log as it is on disk.
+  EXPECT_EQ(run.lines[run.lines.size() - 2], "Testprotokoll an den Orvel Funktionsserver übertragen.");
+  const auto posts = rig().posts("isp");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_NE(posts[0].target.find("/orvelwebservice/zqtestreport.aspx"), std::string::npos) << posts[0].target;
+  EXPECT_NE(posts[0].body.find(log), std::string::npos) << posts[0].body.substr(0, 200);
   // The update information asked for the line's configuration: stored for the service.
   EXPECT_EQ(Stored("DS"), 2048u);
   EXPECT_EQ(Stored("US"), 192u);

@@ -1,0 +1,41 @@
+#include "check/core/server_login_lines.h"
+
+#include <cstring>
+
+#include "check/core/rejection_words.h"
+
+namespace ratimo::check {
+
+void ServerLoginLines::TakePpp(const probe::session::PppEvent& e) {
+  std::lock_guard lock(mutex_);
+  if (e.event == PPP_EVENT_SERVER_MESSAGE) message_ = e.text;
+  if (e.event == PPP_EVENT_ADDRESS && e.detail >= PPP_ADDRESS_LOCAL && e.detail <= PPP_ADDRESS_SECONDARY_DNS)
+    std::memcpy(&addresses_[e.detail - PPP_ADDRESS_LOCAL], e.address.data(), 4);
+  if (e.event != PPP_EVENT_PHASE) return;
+  switch (e.detail) {
+    case PPP_PHASE_LCP_START:
+      report_.PageLine(LogKind::Info, "Verbindungsaufbau mit Breitband-PoP...");
+      break;
+    case PPP_PHASE_LCP_SUCCESS:
+      report_.PageLine(LogKind::Ok, "Verbindungsaufbau mit Breitband-PoP erfolgreich.");
+      break;
+    case PPP_PHASE_LCP_FAILURE:
+      report_.PageLine(LogKind::Error, "Verbindungsaufbau mit Breitband-PoP gescheitert!");
+      break;
+    case PPP_PHASE_PAP_FAILURE:
+    case PPP_PHASE_CHAP_FAILURE:
+      if (message_.empty()) break;
+      report_.PageLine(LogKind::Continuation, "-> Servernachricht: \"" + message_ + "\"");
+      if (const auto rejection = FindRejection(message_)) report_.PageLine(LogKind::Continuation, rejection->explanation);
+      break;
+    default:
+      break;
+  }
+}
+
+bool ServerLoginLines::HasAddresses() {
+  std::lock_guard lock(mutex_);
+  return addresses_[PPP_ADDRESS_LOCAL - 1] != 0 && addresses_[PPP_ADDRESS_PRIMARY_DNS - 1] != 0;
+}
+
+}  // namespace ratimo::check
