@@ -11,7 +11,6 @@
 namespace ratimo::check {
 namespace {
 
-constexpr int kDiscoveryAttempts = 2;
 const LoginVariant kVariant{"LineProbe UserAcc", TestAccountB(), false};
 
 // The query's HTTP statuses as the page's lines (and the log's); the login's lines are the
@@ -67,16 +66,7 @@ bool QueryOver(const AdapterEntry& adapter, const LineConfigSettings& settings, 
                const std::atomic<bool>& abort) {
   DiscoveryStore store;
   probe::session::ProbeLink link(adapter.serviceName, [&](PadxRecord& record) { store.Take(record); });
-  if (!link.IsOpen()) return false;
-  for (int attempt = 0; attempt < kDiscoveryAttempts && store.Found() == 0 && !abort; ++attempt) {
-    PadxRecord request{};
-    request.code = 1;
-    link.Padx(request, PADX_CODE_PADI, "", "");
-  }
-  if (store.Found() == 0) {
-    report.PageLine(LogKind::Error, "Kein Breitband-PoP antwortet über \"" + adapter.displayName + "\".");
-    return false;
-  }
+  if (!Rediscover(link, store, adapter, report, abort)) return false;
   ConfigRun run(report);
   RunLoginSession(
       link, store, kVariant, true, false, [&](const probe::session::PppEvent& e) { run.Login().TakePpp(e); },

@@ -9,7 +9,6 @@
 namespace ratimo::check {
 namespace {
 
-constexpr int kDiscoveryAttempts = 2;
 
 // The upload's HTTP statuses as the dialog's lines; they arrive on the stack's thread.
 class UploadRun {
@@ -57,16 +56,7 @@ bool UploadOver(const AdapterEntry& adapter, const UploadSettings& settings, ISt
                 const std::atomic<bool>& abort) {
   DiscoveryStore store;
   probe::session::ProbeLink link(adapter.serviceName, [&](PadxRecord& record) { store.Take(record); });
-  if (!link.IsOpen()) return false;
-  for (int attempt = 0; attempt < kDiscoveryAttempts && store.Found() == 0 && !abort; ++attempt) {
-    PadxRecord request{};
-    request.code = 1;
-    link.Padx(request, PADX_CODE_PADI, "", "");
-  }
-  if (store.Found() == 0) {
-    report.PageLine(LogKind::Error, "Kein Breitband-PoP antwortet über \"" + adapter.displayName + "\".");
-    return false;
-  }
+  if (!Rediscover(link, store, adapter, report, abort)) return false;
   UploadRun run(report);
   const LoginVariant variant{"LineProbe Upload", TestAccountB(), false};
   RunLoginSession(

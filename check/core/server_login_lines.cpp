@@ -38,4 +38,18 @@ bool ServerLoginLines::HasAddresses() {
   return addresses_[PPP_ADDRESS_LOCAL - 1] != 0 && addresses_[PPP_ADDRESS_PRIMARY_DNS - 1] != 0;
 }
 
+bool Rediscover(probe::session::ProbeLink& link, DiscoveryStore& store, const AdapterEntry& adapter,
+                IStepReport& report, const std::atomic<bool>& abort) {
+  constexpr int kAttempts = 2;
+  if (!link.IsOpen()) return false;
+  for (int attempt = 0; attempt < kAttempts && store.Found() == 0 && !abort; ++attempt) {
+    PadxRecord request{};
+    request.code = 1;
+    link.Padx(request, PADX_CODE_PADI, "", "");
+  }
+  if (store.Found() != 0) return true;
+  report.PageLine(LogKind::Error, "Kein Breitband-PoP antwortet über \"" + adapter.displayName + "\".");
+  return false;
+}
+
 }  // namespace ratimo::check
