@@ -9,7 +9,6 @@
 namespace ratimo::check {
 namespace {
 
-
 // The upload's HTTP statuses as the dialog's lines; they arrive on the stack's thread.
 class UploadRun {
  public:
