@@ -17,6 +17,8 @@ constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = static_cast<HRESULT>(0x80040111u);
 constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154u);
 constexpr HRESULT HRESULT_FILE_NOT_FOUND = static_cast<HRESULT>(0x80070002u);
+// The caller may not do this: a change refused by the machine's authority.
+constexpr HRESULT E_ACCESSDENIED = static_cast<HRESULT>(0x80070005u);
 // The server could not be reached, or went away during the call.
 constexpr HRESULT RPC_S_SERVER_UNAVAILABLE = static_cast<HRESULT>(0x800706BAu);
 constexpr HRESULT RPC_S_CALL_FAILED = static_cast<HRESULT>(0x800706BEu);

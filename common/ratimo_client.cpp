@@ -61,6 +61,9 @@ void RatimoClient::Call(std::string_view member, std::vector<DispValue> in, Done
   QVariantList arguments;
   for (const auto& value : in) arguments << ToBus(value);
   call.setArguments(arguments);
+  // A change the machine's authority guards may then ask the user for a password, where the
+  // desktop runs an agent; without one the change is refused as before.
+  call.setInteractiveAuthorizationAllowed(true);
   QElapsedTimer sent;
   sent.start();
   auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);

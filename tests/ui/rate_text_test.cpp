@@ -3,6 +3,7 @@
 #include "ui/core/display_values.h"
 #include "ui/core/error_text.h"
 #include "ui/core/rate_text.h"
+#include "ui/core/service_errors.h"
 
 namespace ratimo::ui {
 namespace {
@@ -62,6 +63,9 @@ TEST(ErrorText, NamesTheCodeAndWhatItMeans) {
   EXPECT_EQ(WithError("Die Verbindung zum Orvel Ratimo konnte nicht hergestellt werden.", RPC_S_SERVER_UNAVAILABLE),
             "Die Verbindung zum Orvel Ratimo konnte nicht hergestellt werden.\n\nFehler 0x800706BA\n"
             "Der RPC-Server ist nicht verfügbar.");
+  EXPECT_EQ(DiagnosticLine("put_DslOptimized", E_ACCESSDENIED),
+            "put_DslOptimized: 0x80070005, Zugriff verweigert. Diese Änderung erfordert die Berechtigung eines "
+            "Administrators.");
 }
 
 }  // namespace
