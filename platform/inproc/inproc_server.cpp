@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "platform/inproc/root_only_file.h"
+
 namespace ratimo {
 namespace {
 
@@ -27,6 +29,12 @@ std::unique_ptr<InProcServer> InProcServer::Load(Registry& registry, const std::
   auto path = DefaultString(registry, "CLSID\\" + *clsid + "\\InprocServer32");
   if (!path || path->empty()) {
     error = "Für die Klasse " + *clsid + " ist keine Bibliothek eingetragen.";
+    return nullptr;
+  }
+  // The library runs inside root's processes: one that others could replace is not loaded.
+  if (std::string why; !WritableByRootAlone(*path, why)) {
+    hr = E_ACCESSDENIED;
+    error = "Die Bibliothek " + *path + " wird nicht geladen: " + why;
     return nullptr;
   }
   void* handle = dlopen(path->c_str(), RTLD_NOW | RTLD_LOCAL);

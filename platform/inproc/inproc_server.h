@@ -13,7 +13,8 @@ class InProcServer {
  public:
   // ProgID -> CLSID (through CurVer when needed) -> InprocServer32 -> dlopen.
   // On failure returns null with `hr` REGDB_E_CLASSNOTREG (not registered) or
-  // HRESULT_FILE_NOT_FOUND (the library cannot be loaded) and `error` saying why.
+  // HRESULT_FILE_NOT_FOUND (the library cannot be loaded), E_ACCESSDENIED (the library or its
+  // folder is not owned by root or writable by others) and `error` saying why.
   static std::unique_ptr<InProcServer> Load(Registry& registry, const std::string& progId,
                                             HRESULT& hr, std::string& error);
   ~InProcServer();
