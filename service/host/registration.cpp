@@ -6,6 +6,7 @@
 #include "common/iratimo.h"
 #include "platform/registry/reg_script.h"
 #include "service/files/atomic_file.h"
+#include "service/host/change_actions.h"
 
 namespace ratimo {
 namespace {
@@ -85,8 +86,10 @@ HRESULT RegisterServer(Registry& registry, const ServerFiles& files, UnitManager
     return E_FAIL;
   }
   if (!ReplaceFileAtomically(files.busPolicy, BusPolicyText()) ||
+      !ReplaceFileAtomically(files.actions, ActionPolicyText()) ||
       !ReplaceFileAtomically(files.busService, BusServiceText(executable, asService))) {
-    log.Error("Die Busdateien konnten nicht geschrieben werden: " + files.busService.parent_path().string());
+    log.Error("Die Bus- und Berechtigungsdateien konnten nicht geschrieben werden: " +
+              files.busService.parent_path().string() + ", " + files.actions.parent_path().string());
     return HRESULT_FILE_NOT_FOUND;
   }
   return S_OK;
@@ -106,6 +109,7 @@ HRESULT UnregisterServer(Registry& registry, const ServerFiles& files, UnitManag
   std::error_code ec;
   std::filesystem::remove(files.busService, ec);
   std::filesystem::remove(files.busPolicy, ec);
+  std::filesystem::remove(files.actions, ec);
   if (status != REG_OK) return Result(status, registry, log);
   return uninstalled ? S_OK : E_FAIL;
 }

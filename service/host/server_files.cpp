@@ -15,7 +15,8 @@ ServerFiles ServerFiles::Default() {
   const auto root = SystemRoot();
   const std::string bus = service_ids::kBusName;
   return {root / "usr/share/dbus-1/system-services" / (bus + ".service"),
-          root / "usr/share/dbus-1/system.d" / (bus + ".conf"), root / "etc/systemd/system" / kUnitName};
+          root / "usr/share/dbus-1/system.d" / (bus + ".conf"),
+          root / "usr/share/polkit-1/actions/de.orvel.ratimo.policy", root / "etc/systemd/system" / kUnitName};
 }
 
 std::string BusServiceText(const std::string& executable, bool systemdService) {

@@ -9,6 +9,7 @@ namespace ratimo {
 struct ServerFiles {
   std::filesystem::path busService;  // activation: VRXService.Ratimo.service
   std::filesystem::path busPolicy;   // who may own and call the name
+  std::filesystem::path actions;     // polkit's actions that guard the changing members
   std::filesystem::path unit;        // the systemd unit (service mode only)
 
   static ServerFiles Default();

@@ -5,11 +5,13 @@
 
 #include "common/bus_values.h"
 #include "service/host/bus_interface.h"
+#include "service/host/change_actions.h"
 
 namespace ratimo {
 
 RatimoBusObject::RatimoBusObject(RatimoFactory& factory, IdleExit* idle, QDBusConnection bus)
-    : factory_(factory), idle_(idle), bus_(bus), watcher_(QString(), bus, QDBusServiceWatcher::WatchForUnregistration) {
+    : factory_(factory), idle_(idle), bus_(bus), watcher_(QString(), bus, QDBusServiceWatcher::WatchForUnregistration),
+      authority_(bus) {
   connect(&watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &RatimoBusObject::ClientGone);
 }
 
@@ -29,16 +31,34 @@ bool RatimoBusObject::handleMessage(const QDBusMessage& message, const QDBusConn
     return true;
   }
   NoteClient(message.service());
+  const std::string_view action = ChangeAction(entry->name);
+  if (action.empty()) {
+    Answer(message, connection, *entry);
+    return true;
+  }
+  authority_.Check(message, QString::fromLatin1(action.data(), action.size()),
+                   [this, message, connection, entry](bool allowed) {
+                     if (allowed) return Answer(message, connection, *entry);
+                     Reply(message, connection, *entry, E_ACCESSDENIED, {});
+                   });
+  return true;
+}
+
+void RatimoBusObject::Answer(const QDBusMessage& message, const QDBusConnection& connection, const Entry& entry) {
   ServiceObject* object = nullptr;
   HRESULT hr = factory_.Get(object);
   std::vector<DispValue> out;
   std::vector<DispValue> in;
-  if (Succeeded(hr)) hr = FromBus(message.arguments(), entry->inSignature, in) ? entry->invoke(*object, in, out) : E_INVALIDARG;
-  if (out.size() != SplitSignature(entry->outSignature).size()) out = EmptyValues(entry->outSignature);
+  if (Succeeded(hr)) hr = FromBus(message.arguments(), entry.inSignature, in) ? entry.invoke(*object, in, out) : E_INVALIDARG;
+  Reply(message, connection, entry, hr, std::move(out));
+}
+
+void RatimoBusObject::Reply(const QDBusMessage& message, const QDBusConnection& connection, const Entry& entry,
+                            HRESULT hr, std::vector<DispValue> out) {
+  if (out.size() != SplitSignature(entry.outSignature).size()) out = EmptyValues(entry.outSignature);
   QVariantList reply{hr};
   for (const auto& value : out) reply << ToBus(value);
   connection.send(message.createReply(reply));
-  return true;
 }
 
 void RatimoBusObject::NoteClient(const QString& name) {

@@ -1,6 +1,8 @@
 // The object /VRXService/Ratimo: every IRatimo member as a method, driven by the dispatch table.
 // Replies carry the HRESULT first, then the out-values. Callers are the clients that keep an
-// on-demand server alive until they leave the bus.
+// on-demand server alive until they leave the bus. Every local user may read; a member that
+// changes the machine's state runs only with polkit's consent and is else answered
+// E_ACCESSDENIED without effect.
 #pragma once
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
@@ -9,6 +11,7 @@
 
 #include "service/core/ratimo_factory.h"
 #include "service/host/idle_exit.h"
+#include "service/program/change_authority.h"
 
 namespace ratimo {
 
@@ -21,6 +24,10 @@ class RatimoBusObject final : public QDBusVirtualObject {
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
 
  private:
+  using Entry = DispEntry<IRatimo>;
+  void Answer(const QDBusMessage& message, const QDBusConnection& connection, const Entry& entry);
+  static void Reply(const QDBusMessage& message, const QDBusConnection& connection, const Entry& entry,
+                    HRESULT hr, std::vector<DispValue> out);
   void NoteClient(const QString& name);
   void ClientGone(const QString& name);
 
@@ -29,6 +36,7 @@ class RatimoBusObject final : public QDBusVirtualObject {
   QDBusConnection bus_;
   QDBusServiceWatcher watcher_;
   std::set<QString> clients_;
+  ChangeAuthority authority_;
 };
 
 }  // namespace ratimo

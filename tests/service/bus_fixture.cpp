@@ -1,13 +1,22 @@
 #include "tests/service/bus_fixture.h"
 
 #include <dlfcn.h>
+#include <pwd.h>
 #include <stdlib.h>
 
+#include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "common/hresult.h"
 
 namespace ratimo::test {
+
+std::vector<std::string> AsUser(const std::string& user) {
+  const passwd* account = getpwnam(user.c_str());
+  if (!account) throw std::runtime_error("no account " + user);
+  return {"setpriv", "--reuid=" + user, "--regid=" + std::to_string(account->pw_gid), "--clear-groups"};
+}
 
 void ServiceBusTest::SetUp() {
   // Everything started from here on (the bus and what it activates) uses this root.
@@ -32,9 +41,42 @@ void ServiceBusTest::StartBus(const std::string& registerSwitch, const char* eng
   address_ = rig().bus("bus", root() / "usr/share/dbus-1/system-services", netns);
 }
 
-rig::ProcessResult ServiceBusTest::Call(const std::vector<std::string>& memberAndArgs) {
-  std::vector<std::string> argv{"busctl", "--address=" + address_, "call", "VRXService.Ratimo",
-                                "/VRXService/Ratimo", "VRXService.IRatimo"};
+std::string ServiceBusTest::StartStrictBus() {
+  const auto policies = root() / "usr/share/dbus-1/system.d";
+  std::filesystem::copy_file("/usr/share/dbus-1/system.d/org.freedesktop.PolicyKit1.conf",
+                             policies / "org.freedesktop.PolicyKit1.conf");
+  // Other accounts reach the socket below root(), without seeing what else is there.
+  std::filesystem::permissions(root(), std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                           std::filesystem::perms::others_exec);
+  const auto conf = root() / "strict-bus.conf";
+  std::ofstream(conf) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                         " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                         "<busconfig>\n  <type>system</type>\n  <listen>unix:path=" << (root() / "strict-bus.socket").string()
+                      << "</listen>\n  <auth>EXTERNAL</auth>\n  <servicedir>"
+                      << (root() / "usr/share/dbus-1/system-services").string() << "</servicedir>\n"
+                      << "  <policy context=\"default\">\n"
+                         "    <allow user=\"*\"/>\n    <deny own=\"*\"/>\n    <deny send_type=\"method_call\"/>\n"
+                         "    <allow send_type=\"signal\"/>\n"
+                         "    <allow send_requested_reply=\"true\" send_type=\"method_return\"/>\n"
+                         "    <allow send_requested_reply=\"true\" send_type=\"error\"/>\n"
+                         "    <allow send_destination=\"org.freedesktop.DBus\"/>\n"
+                         "    <allow receive_type=\"method_call\"/>\n    <allow receive_type=\"method_return\"/>\n"
+                         "    <allow receive_type=\"error\"/>\n    <allow receive_type=\"signal\"/>\n"
+                         "  </policy>\n  <includedir>" << policies.string() << "</includedir>\n</busconfig>\n";
+  strictBus_.emplace(std::vector<std::string>{"dbus-daemon", "--config-file=" + conf.string(), "--nofork",
+                                              "--nopidfile", "--print-address=1"});
+  const std::string address = strictBus_->WaitForLine("unix:path=");
+  EXPECT_FALSE(address.empty());
+  return address;
+}
+
+rig::ProcessResult ServiceBusTest::CallOn(const std::string& bus, const Caller& caller,
+                                          const std::vector<std::string>& memberAndArgs) {
+  std::vector<std::string> argv;
+  if (caller.user != "root") argv = AsUser(caller.user);
+  argv.insert(argv.end(), {"busctl", "--address=" + bus,
+                           std::string("--allow-interactive-authorization=") + (caller.interactive ? "yes" : "no"),
+                           "call", "VRXService.Ratimo", "/VRXService/Ratimo", "VRXService.IRatimo"});
   argv.insert(argv.end(), memberAndArgs.begin(), memberAndArgs.end());
   return rig::runProcess(argv);
 }

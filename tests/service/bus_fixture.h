@@ -4,14 +4,26 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/rig/process.h"
 #include "tests/rig/rig_fixture.h"
+#include "tests/service/child_process.h"
 #include "tests/service/service_test_support.h"
 
 namespace ratimo::test {
+
+// Who calls: an account (changed to with setpriv, without its groups) and whether it lets polkit
+// ask for a password.
+struct Caller {
+  std::string user = "root";
+  bool interactive = true;
+};
+
+// The start of a command line that runs the rest as `user`, with its own group and no other.
+std::vector<std::string> AsUser(const std::string& user);
 
 class ServiceBusTest : public rig::RigTest {
  protected:
@@ -23,8 +35,16 @@ class ServiceBusTest : public rig::RigTest {
   void StartBus(const std::string& registerSwitch = "-regserver", const char* engineLibrary = FAKE_ENGINE_LIBRARY,
                 const rig::Netns* netns = nullptr);
 
+  // A second bus that works as the system bus does: method calls and names denied unless a
+  // policy in the folder registration writes below root() allows them, polkit's installed bus
+  // policy copied there too. Every local account can connect. Call after StartBus (which
+  // registers); returns its address. The bus goes with the test or with StopStrictBus.
+  std::string StartStrictBus();
+  void StopStrictBus() { strictBus_.reset(); }
+
   // `busctl call` of a member with its signature and arguments; the reply as busctl prints it.
-  rig::ProcessResult Call(const std::vector<std::string>& memberAndArgs);
+  rig::ProcessResult Call(const std::vector<std::string>& memberAndArgs) { return CallOn(address_, {}, memberAndArgs); }
+  rig::ProcessResult CallOn(const std::string& bus, const Caller& caller, const std::vector<std::string>& memberAndArgs);
   // `ratimo-reg` with the machine root of the test.
   rig::ProcessResult Reg(const std::vector<std::string>& args);
   rig::ProcessResult Vrxsvc(const std::vector<std::string>& args);
@@ -37,6 +57,7 @@ class ServiceBusTest : public rig::RigTest {
  private:
   TempFolder root_;
   std::string address_;
+  std::optional<ChildProcess> strictBus_;
 };
 
 }  // namespace ratimo::test

@@ -42,6 +42,8 @@ TEST_F(Registration, ServiceWritesUnitAndBusFilesThatTheToolsAccept) {
   EXPECT_EQ(unitText.find("[Install]"), std::string::npos);
   auto verify = rig::runProcess({"systemd-analyze", "verify", unit.string()});
   EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
+  EXPECT_NE(ReadFile(root() / "usr/share/polkit-1/actions/de.orvel.ratimo.policy").find("de.orvel.ratimo.optimize"),
+            std::string::npos);
   EXPECT_NE(ReadFile(root() / "usr/share/dbus-1/system-services/VRXService.Ratimo.service")
                 .find("SystemdService=vrxsvc.service"),
             std::string::npos);
@@ -69,7 +71,8 @@ TEST_F(Registration, UnregistrationRemovesExactlyWhatRegistrationWrote) {
   ASSERT_EQ(Vrxsvc({"-unregserver"}).status, 0);
   EXPECT_EQ(Reg({"export", "HKCR"}).out, before);
   for (const char* file : {"usr/share/dbus-1/system-services/VRXService.Ratimo.service",
-                           "usr/share/dbus-1/system.d/VRXService.Ratimo.conf", "etc/systemd/system/vrxsvc.service"})
+                           "usr/share/dbus-1/system.d/VRXService.Ratimo.conf", "etc/systemd/system/vrxsvc.service",
+                           "usr/share/polkit-1/actions/de.orvel.ratimo.policy"})
     EXPECT_FALSE(std::filesystem::exists(root() / file)) << file;
 }
 
@@ -77,26 +80,7 @@ TEST_F(Registration, UnregistrationRemovesExactlyWhatRegistrationWrote) {
 // service's policy included: activation and calls work, other interfaces stay closed.
 TEST_F(Registration, BusPolicyLetsClientsCallTheServiceOnly) {
   StartBus();
-  const auto conf = root() / "strict-bus.conf";
-  const auto socket = root() / "strict-bus.socket";
-  std::ofstream(conf) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                         " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                         "<busconfig>\n  <type>system</type>\n  <listen>unix:path=" << socket.string()
-                      << "</listen>\n  <auth>EXTERNAL</auth>\n  <servicedir>"
-                      << (root() / "usr/share/dbus-1/system-services").string() << "</servicedir>\n"
-                      << "  <policy context=\"default\">\n"
-                         "    <allow user=\"*\"/>\n    <deny own=\"*\"/>\n    <deny send_type=\"method_call\"/>\n"
-                         "    <allow send_type=\"signal\"/>\n"
-                         "    <allow send_requested_reply=\"true\" send_type=\"method_return\"/>\n"
-                         "    <allow send_requested_reply=\"true\" send_type=\"error\"/>\n"
-                         "    <allow send_destination=\"org.freedesktop.DBus\"/>\n"
-                         "    <allow receive_type=\"method_call\"/>\n    <allow receive_type=\"method_return\"/>\n"
-                         "    <allow receive_type=\"error\"/>\n    <allow receive_type=\"signal\"/>\n"
-                         "  </policy>\n  <includedir>" << (root() / "usr/share/dbus-1/system.d").string()
-                      << "</includedir>\n</busconfig>\n";
-  ChildProcess daemon({"dbus-daemon", "--config-file=" + conf.string(), "--nofork", "--nopidfile", "--print-address=1"});
-  const std::string strict = daemon.WaitForLine("unix:path=");
-  ASSERT_FALSE(strict.empty());
+  const std::string strict = StartStrictBus();
   auto call = [&](const std::vector<std::string>& tail) {
     std::vector<std::string> argv{"busctl", "--address=" + strict, "call", "VRXService.Ratimo", "/VRXService/Ratimo"};
     argv.insert(argv.end(), tail.begin(), tail.end());
@@ -112,7 +96,7 @@ TEST_F(Registration, BusPolicyLetsClientsCallTheServiceOnly) {
                                   "org.freedesktop.DBus", "GetConnectionUnixProcessID", "s", "VRXService.Ratimo"});
     return static_cast<pid_t>(std::atoi(reply.out.substr(2).c_str()));
   }();
-  daemon.Kill();
+  StopStrictBus();
   if (server > 0) {
     EXPECT_TRUE(WaitUntilGone(server));
   }
