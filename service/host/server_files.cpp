@@ -51,7 +51,41 @@ std::string UnitText(const std::string& executable) {
          "Type=dbus\n"
          "BusName=" + service_ids::kBusName + "\n"
          "ExecStart=" + Quoted(executable) + "\n"
-         "NotifyAccess=main\n";
+         "NotifyAccess=main\n"
+         // The registry and the volume log; the sysctl drop-in of the optimisation.
+         "StateDirectory=ratimo\n"
+         "StateDirectoryMode=0755\n"
+         "ReadWritePaths=-/etc/sysctl.d\n"
+         "UMask=0022\n"
+         // Raw sockets for the line check and the measurement, network administration for
+         // the adapters; nothing else of root's power.
+         "CapabilityBoundingSet=CAP_NET_RAW CAP_NET_ADMIN\n"
+         "NoNewPrivileges=yes\n"
+         "ProtectSystem=strict\n"
+         "ProtectHome=yes\n"
+         "PrivateTmp=yes\n"
+         "PrivateDevices=yes\n"
+         "DevicePolicy=closed\n"
+         "ProtectKernelTunables=yes\n"
+         "ProtectKernelModules=yes\n"
+         "ProtectKernelLogs=yes\n"
+         "ProtectControlGroups=yes\n"
+         "ProtectClock=yes\n"
+         "ProtectHostname=yes\n"
+         "ProtectProc=invisible\n"
+         "PrivateMounts=yes\n"
+         "KeyringMode=private\n"
+         "RemoveIPC=yes\n"
+         "RestrictAddressFamilies=AF_NETLINK AF_PACKET AF_UNIX AF_INET AF_INET6\n"
+         "RestrictNamespaces=yes\n"
+         "RestrictRealtime=yes\n"
+         "RestrictSUIDSGID=yes\n"
+         "LockPersonality=yes\n"
+         "MemoryDenyWriteExecute=yes\n"
+         "SystemCallArchitectures=native\n"
+         "SystemCallFilter=@system-service\n"
+         "SystemCallFilter=~@privileged @resources\n"
+         "SystemCallErrorNumber=EPERM\n";
 }
 
 }  // namespace ratimo

@@ -20,7 +20,8 @@ inline constexpr const char* kUnitName = "vrxsvc.service";
 // With `systemdService` the bus hands activation to the unit.
 std::string BusServiceText(const std::string& executable, bool systemdService);
 std::string BusPolicyText();
-// Demand start only: no [Install] section.
+// Demand start only: no [Install] section. Sandboxed to what measuring, logging, optimising and
+// the line check need.
 std::string UnitText(const std::string& executable);
 
 }  // namespace ratimo

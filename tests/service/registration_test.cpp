@@ -42,6 +42,11 @@ TEST_F(Registration, ServiceWritesUnitAndBusFilesThatTheToolsAccept) {
   EXPECT_EQ(unitText.find("[Install]"), std::string::npos);
   auto verify = rig::runProcess({"systemd-analyze", "verify", unit.string()});
   EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
+  // The sandbox, as systemd weighs it: "Overall exposure level for vrxsvc.service: 2.3 OK".
+  auto security = rig::runProcess({"systemd-analyze", "security", "--offline=true", unit.string()});
+  const auto figureAt = security.out.find("vrxsvc.service: ");
+  ASSERT_NE(figureAt, std::string::npos) << security.out << security.err;
+  EXPECT_LE(std::stod(security.out.substr(figureAt + 16)), 3.0) << security.out;
   EXPECT_NE(ReadFile(root() / "usr/share/polkit-1/actions/de.orvel.ratimo.policy").find("de.orvel.ratimo.optimize"),
             std::string::npos);
   EXPECT_NE(ReadFile(root() / "usr/share/dbus-1/system-services/VRXService.Ratimo.service")
