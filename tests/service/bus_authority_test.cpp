@@ -21,12 +21,14 @@ using Entry = DispEntry<IRatimo>;
 constexpr const char* kDenied = "i -2147024891\n";  // E_ACCESSDENIED, no out-values
 const Caller kNobody{"nobody", true};
 
-std::vector<const Entry*> ChangingMembers() {
-  std::vector<const Entry*> members;
-  for (const auto& entry : RatimoDispatchTable())
-    if (!ChangeAction(entry.name).empty()) members.push_back(&entry);
-  return members;
-}
+// Every member that changes the machine, with the action that guards it; the others only read.
+const std::map<std::string_view, std::string_view> kGuarded = {
+    {"SetMode", kChangeSettingsAction},         {"put_LogEnabled", kChangeSettingsAction},
+    {"put_Product", kChangeSettingsAction},     {"put_SDSL", kChangeSettingsAction},
+    {"put_Router", kChangeSettingsAction},      {"put_LAN", kChangeSettingsAction},
+    {"put_TapiMonitor", kChangeSettingsAction}, {"ClearLog", kClearLogAction},
+    {"put_DslOptimized", kOptimizeAction},
+};
 
 // The member with arguments of its types; values the service does not hold at the start.
 std::vector<std::string> ChangeCall(const Entry& entry) {
@@ -60,11 +62,10 @@ std::vector<std::string> ScriptedAuthority(const std::string& bus) {
 TEST_F(Authority, AnyAccountReadsAndIsRefusedEveryChangeWithoutConsent) {
   StartBus();
   const std::string bus = StartStrictBus();
-  ASSERT_FALSE(ChangingMembers().empty());
-  for (const auto& entry : RatimoDispatchTable())
-    if (entry.kind == DispKind::PropertyPut) {
-      EXPECT_FALSE(ChangeAction(entry.name).empty()) << entry.name;
-    }
+  for (const auto& entry : RatimoDispatchTable()) {
+    const auto guarded = kGuarded.find(entry.name);
+    EXPECT_EQ(ChangeAction(entry.name), guarded == kGuarded.end() ? "" : guarded->second) << entry.name;
+  }
   for (const std::vector<std::string>& read : std::vector<std::vector<std::string>>{
            {"get_RxBitrate"}, {"get_mode"}, {"GetNicList", "i", "2"}, {"get_LogEnabled"}, {"GetDslConfig"}, {"Connect"}}) {
     auto reply = CallOn(bus, kNobody, read);
@@ -81,12 +82,12 @@ TEST_F(Authority, AnyAccountReadsAndIsRefusedEveryChangeWithoutConsent) {
       authority.emplace(ScriptedAuthority(bus));
       ASSERT_EQ(authority->WaitForLine("ready"), "ready");
     }
-    for (const auto* entry : ChangingMembers()) {
-      auto reply = CallOn(bus, kNobody, ChangeCall(*entry));
-      EXPECT_EQ(reply.out, kDenied) << entry->name << (withAuthority ? " asked" : " unasked") << reply.err;
+    for (const auto& [member, action] : kGuarded) {
+      auto reply = CallOn(bus, kNobody, ChangeCall(*FindDispEntry(RatimoDispatchTable(), member)));
+      EXPECT_EQ(reply.out, kDenied) << member << (withAuthority ? " asked" : " unasked") << reply.err;
       if (withAuthority) {
         const std::string check = authority->WaitForLine("check ");
-        EXPECT_EQ(check.rfind("check " + std::string(ChangeAction(entry->name)) + " system-bus-name :", 0), 0u) << check;
+        EXPECT_EQ(check.rfind("check " + std::string(action) + " system-bus-name :", 0), 0u) << check;
         EXPECT_TRUE(check.ends_with(" 1")) << check;  // the caller allowed a password prompt
       }
     }
