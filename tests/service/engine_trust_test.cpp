@@ -24,6 +24,8 @@ struct Case {
   const char* refusal;  // empty: the library loads
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
 class EngineTrust : public ::testing::TestWithParam<Case> {};
 
 TEST_P(EngineTrust, LoadsOnlyWhatRootAloneCanChange) {
