@@ -97,6 +97,11 @@ const char* HelpText(AdapterHelp help) {
          "Orvel Modem) benötigt. Klicken Sie auf die gelisteten Netzwerkadapter, um deren Status zu erfahren.";
 }
 
+std::string ListText(const AdapterEntry& adapter) {
+  return "ID=" + std::to_string(adapter.listNumber) + ": " + Quoted(adapter.displayName) +
+         (adapter.Has(adapter_flags::kVirtual) ? " (virtueller Netzwerkadapter!)" : " (betriebsbereit)");
+}
+
 AdapterCheckResult RunAdapterCheck(const AdapterCheckInput& input, const netlink::LinkDescriber& describer,
                                    const StartOptions& options, IStepReport& report) {
   AdapterCheckResult result;

@@ -30,6 +30,9 @@ struct AdapterCheckResult {
 AdapterCheckResult RunAdapterCheck(const AdapterCheckInput& input, const netlink::LinkDescriber& describer,
                                    const StartOptions& options, IStepReport& report);
 
+// The line of a listed adapter in the page's adapter list: 'ID=1: "name" (betriebsbereit)'.
+std::string ListText(const AdapterEntry& adapter);
+
 // "Linux <release>, <distribution>" of this machine.
 std::string OsDescription();
 

@@ -56,6 +56,9 @@ TEST(AdapterCheck, ClassifiesEveryLinkAndPassesWithAUsableOne) {
   EXPECT_EQ(rows[4].flags, adapter_flags::kDialUp);
   EXPECT_EQ(rows[5].flags, 0u);  // a dial-up link of this PC's own pppd is no adapter
   EXPECT_EQ(rows[4].listNumber, 4);
+  EXPECT_EQ(ListText(rows[0]), "ID=1: \"enp3s0\" (betriebsbereit)");
+  EXPECT_EQ(ListText(rows[1]), "ID=2: \"br0\" (virtueller Netzwerkadapter!)");
+  EXPECT_EQ(ListText(rows[4]), "ID=4: \"ppp9\" (betriebsbereit)");
   EXPECT_TRUE(run.result.passed);
   EXPECT_FALSE(rows[0].selected) << "two usable adapters: the user chooses";
   EXPECT_TRUE(run.report.error.Empty());
