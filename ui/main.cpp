@@ -9,13 +9,13 @@
 #include "common/ratimo_client.h"
 #include "platform/clock.h"
 #include "service/optimizer/tcp_optimizer.h"
+#include "service/program/instance_marker.h"
 #include "service/program/qt_event_loop.h"
 #include "service/program/quit_signals.h"
 #include "ui/console_view.h"
 #include "ui/core/command_line.h"
 #include "ui/core/frame_logic.h"
 #include "ui/core/profile_store.h"
-#include "ui/instance_marker.h"
 #include "ui/main_frame.h"
 #include "ui/painting.h"
 
@@ -62,7 +62,9 @@ int RunWindows(int argc, char** argv, bool openOptions) {
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   app.setFont(DisplayFont(12));
-  InstanceMarker marker;
+  // The main frame's window class, as part of the bus name.
+  InstanceMarker marker({QStringLiteral("Ratmon.MainFrame_F5031112_993C_4CD0_A9D8_CE8E4E72DB5A"),
+                         QStringLiteral("/Ratmon"), QStringLiteral("Ratmon.MainFrame"), "ratmon.socket"});
   std::unique_ptr<MainFrame> frame;
   if (!marker.Claim([&](const QString& command) {
         if (frame) frame->Command(command);

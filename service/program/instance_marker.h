@@ -1,18 +1,27 @@
-// One ratmon per user: the first instance owns a name on the user's session bus, or a socket
-// in the user's own folder where no session bus runs. A later instance hands its command
-// ("options" or "show") to the first and ends.
+// One instance of a program per user: the first owns a name on the user's session bus, or a
+// socket in the user's own folder where no session bus runs. A later instance hands its
+// command (ratmon's "options", "show") to the first and ends.
 #pragma once
 #include <QLocalServer>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <string>
 
-namespace ratimo::ui {
+namespace ratimo {
+
+// The program's marks: its bus name, object and interface, and its socket's file name.
+struct InstanceName {
+  QString busName;
+  QString path;
+  QString interface;
+  std::string socketFile;
+};
 
 class InstanceMarker {
  public:
   using Command = std::function<void(const QString&)>;
-  InstanceMarker();
+  explicit InstanceMarker(InstanceName name);
   ~InstanceMarker();
   // True when this process is the first; later instances' commands then arrive at `command`.
   bool Claim(Command command);
@@ -21,10 +30,11 @@ class InstanceMarker {
 
  private:
   class BusObject;
+  InstanceName name_;
   QString socketPath_;
   std::unique_ptr<BusObject> busObject_;
   std::unique_ptr<QLocalServer> server_;
   Command command_;
 };
 
-}  // namespace ratimo::ui
+}  // namespace ratimo

@@ -1,4 +1,4 @@
-#include "ui/instance_marker.h"
+#include "service/program/instance_marker.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -8,14 +8,9 @@
 
 #include "platform/paths.h"
 
-namespace ratimo::ui {
+namespace ratimo {
 namespace {
 
-// The main frame's window class, as part of the bus name.
-const QString kMarker = QStringLiteral("F5031112_993C_4CD0_A9D8_CE8E4E72DB5A");
-const QString kBusName = QStringLiteral("Ratmon.MainFrame_") + kMarker;
-const QString kPath = QStringLiteral("/Ratmon");
-const QString kInterface = QStringLiteral("Ratmon.MainFrame");
 constexpr int kForwardWaitMs = 5000;
 
 }  // namespace
@@ -23,11 +18,11 @@ constexpr int kForwardWaitMs = 5000;
 // Receives Command(s) on the session bus.
 class InstanceMarker::BusObject final : public QDBusVirtualObject {
  public:
-  explicit BusObject(Command& command) : command_(command) {}
+  BusObject(Command& command, QString interface) : command_(command), interface_(std::move(interface)) {}
   QString introspect(const QString&) const override {
     return QStringLiteral("  <interface name=\"%1\">\n    <method name=\"Command\">\n"
                           "      <arg name=\"command\" type=\"s\" direction=\"in\"/>\n    </method>\n  </interface>\n")
-        .arg(kInterface);
+        .arg(interface_);
   }
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
     if (message.member() != QLatin1String("Command") || message.signature() != QLatin1String("s")) return false;
@@ -38,15 +33,16 @@ class InstanceMarker::BusObject final : public QDBusVirtualObject {
 
  private:
   Command& command_;
+  QString interface_;
 };
 
-InstanceMarker::InstanceMarker()
-    : socketPath_(QString::fromStdString((UserConfigDir() / "ratmon.socket").string())) {}
+InstanceMarker::InstanceMarker(InstanceName name)
+    : name_(std::move(name)), socketPath_(QString::fromStdString((UserConfigDir() / name_.socketFile).string())) {}
 
 InstanceMarker::~InstanceMarker() {
   if (busObject_) {
-    QDBusConnection::sessionBus().unregisterObject(kPath);
-    QDBusConnection::sessionBus().unregisterService(kBusName);
+    QDBusConnection::sessionBus().unregisterObject(name_.path);
+    QDBusConnection::sessionBus().unregisterService(name_.busName);
   }
 }
 
@@ -54,11 +50,11 @@ bool InstanceMarker::Claim(Command command) {
   command_ = std::move(command);
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (bus.isConnected()) {
-    const auto reply = bus.interface()->registerService(kBusName, QDBusConnectionInterface::DontQueueService,
+    const auto reply = bus.interface()->registerService(name_.busName, QDBusConnectionInterface::DontQueueService,
                                                         QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) return false;
-    busObject_ = std::make_unique<BusObject>(command_);
-    bus.registerVirtualObject(kPath, busObject_.get());
+    busObject_ = std::make_unique<BusObject>(command_, name_.interface);
+    bus.registerVirtualObject(name_.path, busObject_.get());
     return true;
   }
   QLocalSocket probe;
@@ -85,7 +81,7 @@ bool InstanceMarker::Claim(Command command) {
 bool InstanceMarker::Forward(const QString& command) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (bus.isConnected()) {
-    QDBusMessage call = QDBusMessage::createMethodCall(kBusName, kPath, kInterface, QStringLiteral("Command"));
+    QDBusMessage call = QDBusMessage::createMethodCall(name_.busName, name_.path, name_.interface, QStringLiteral("Command"));
     call << command;
     return bus.call(call, QDBus::Block, kForwardWaitMs).type() == QDBusMessage::ReplyMessage;
   }
@@ -96,4 +92,4 @@ bool InstanceMarker::Forward(const QString& command) {
   return socket.waitForBytesWritten(kForwardWaitMs);
 }
 
-}  // namespace ratimo::ui
+}  // namespace ratimo
