@@ -1,7 +1,5 @@
 #include "check/core/batch_run.h"
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -19,7 +17,6 @@
 #include "common/json_writer.h"
 #include "common/registry_keys.h"
 #include "platform/netlink/link_dump.h"
-#include "platform/paths.h"
 
 namespace ratimo::check {
 namespace {
@@ -162,11 +159,7 @@ int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out) {
   const std::atomic<bool> never{false};  // nobody aborts a batch run
   if (passed) {
     AccessProbeSettings access;
-    access.login = {TestAccountA(), settings.testUrl, settings.updateUrl, settings.UserAgent(),
-                    UserCacheDir() / "downloads"};
-    std::error_code ignored;
-    std::filesystem::create_directories(access.login.downloadDir, ignored);
-    ::chmod(access.login.downloadDir.c_str(), 0700);
+    access.login = AccessTestLogin(settings);
     access.setupMode = options.start.setupMode;
     access.bindingCheck = options.start.bindingCheck;
     access.onlyAdapter = options.adapter;

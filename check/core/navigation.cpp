@@ -12,11 +12,16 @@ Navigation::Navigation(const StartOptions& options, unsigned testFlags) : setupM
   for (int i = 0; i < kPageCount; ++i) pages_[i] = chain[i];
 }
 
+bool Navigation::Stays(Page current) const {
+  const PageState& page = At(current);
+  return (page.passed ? page.nextOk : page.nextFail) == kNoPage;
+}
+
 int Navigation::Next(Page current) {
+  if (Stays(current)) return kNoPage;
   const int from = static_cast<int>(current);
   const PageState& page = pages_[from];
   int to = page.passed ? page.nextOk : page.nextFail;
-  if (to == kNoPage) return kNoPage;
   if (to < 1) to = from + 1;
   if (repeatFromStart) {
     // The adapters are tested again after a repair.

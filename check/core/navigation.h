@@ -46,6 +46,8 @@ class Navigation {
 
   // Next on `current`: the page to show, or kNoPage to stay. The move is remembered for Back.
   int Next(Page current);
+  // Next would keep the user on `current` (the chain ends there, or the step failed there).
+  bool Stays(Page current) const;
   // Back: the page the last Next came from, or kNoPage at the start.
   int Back();
   const std::vector<int>& History() const { return history_; }

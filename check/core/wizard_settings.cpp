@@ -1,5 +1,7 @@
 #include "check/core/wizard_settings.h"
 
+#include <sys/stat.h>
+
 #include "common/registry_keys.h"
 #include "platform/paths.h"
 
@@ -55,6 +57,15 @@ WizardSettings ReadWizardSettings(Registry& registry) {
   settings.updateUrl = Text(registry, keys::kMain, "UpdateUrl").value_or(kDefaultUpdateUrl);
   if (const std::uint32_t provider = Number(registry, keys::kMain, "Provider")) settings.providerMask = provider;
   return settings;
+}
+
+LoginSettings AccessTestLogin(const WizardSettings& settings) {
+  LoginSettings login{TestAccountA(), settings.testUrl, settings.updateUrl, settings.UserAgent(),
+                      UserCacheDir() / "downloads"};
+  std::error_code ignored;
+  std::filesystem::create_directories(login.downloadDir, ignored);
+  ::chmod(login.downloadDir.c_str(), 0700);
+  return login;
 }
 
 probe::session::Account TestAccountA() { return {"uze-jqerm/7t4o2z4w2k4w8g4s2z", "5c6d7e8f"}; }

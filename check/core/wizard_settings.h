@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "check/core/login_run.h"
 #include "platform/registry/registry.h"
 #include "probe/session/probe_link.h"
 
@@ -27,6 +28,10 @@ struct WizardSettings {
 };
 
 WizardSettings ReadWizardSettings(Registry& registry);
+
+// The access test's login: test account A, the addresses and the user agent of `settings`,
+// and the user's private download folder (made when missing, readable by the user alone).
+LoginSettings AccessTestLogin(const WizardSettings& settings);
 
 // The built-in test accounts: A for the access test's login, B for the line configuration
 // query and the report upload.

@@ -113,5 +113,12 @@ TEST_F(Batch, APlainUserNeedsOnlyTheRawSocketCapability) {
   EXPECT_TRUE(fs::exists(root / "home/nobody/.local/share/ratimo/OrvelCheck.txt"));
 }
 
+TEST_F(Batch, WithoutADisplayTheWizardSaysSoAndEnds) {
+  const auto run = rig::runProcess({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", ORVELCHECK});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("orvelcheck: Kein Bildschirm gefunden"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("--batch"), std::string::npos) << run.err;
+}
+
 }  // namespace
 }  // namespace ratimo::check

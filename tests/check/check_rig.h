@@ -1,11 +1,15 @@
 // The wizard against the rig: a namespace "near" whose eth0 (described as a DSL adapter) leads
 // to "far", where the concentrators run.
 #pragma once
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
+#include "check/core/wizard_settings.h"
+#include "common/update_description.h"
 #include "tests/rig/rig_fixture.h"
 
 namespace ratimo::check::test {
@@ -24,6 +28,36 @@ class CheckRig : public rig::RigTest {
     const std::string command = "ip -n " + near_->name() + " link set dev eth0 alias '" + alias + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
+  // The concentrator as the operator runs it for the test account: PAP and CHAP, the "Test"
+  // service, the test page and the update information on its web server.
+  void StartConcentrator(const std::string& password, const rig::Options& more = {}) {
+    const std::filesystem::path doc = outputDir() / "www";
+    std::filesystem::create_directories(doc / "test/zqupdate");
+    std::ofstream(doc / "test/index.htm") << "<html><body>Orvel Funktionstest</body></html>\n";
+    // The checksum counts each CR LF as one LF.
+    const std::string body = "[Version]\r\nBuild=1\r\n[Options]\r\nTestFlags=3\r\n";
+    char checksum[16];
+    std::snprintf(checksum, sizeof checksum, "%08X", UpdateChecksum("[Version]\nBuild=1\n[Options]\nTestFlags=3\n"));
+    std::ofstream(doc / "test/zqupdate/zqupdate.ini", std::ios::binary) << ";" << checksum << "\r\n\r\n" << body;
+    std::ofstream(doc / "test/zqupdate/defekt.ini", std::ios::binary) << "; 12345678\r\n\r\n" << body;
+    SetLineConfig("DS 2048\r\nUS 192\r\nFP true\r\n");
+    const auto account = TestAccountA();
+    const auto lineAccount = TestAccountB();
+    rig::Options options{"--auth", "pap", "--pppd-option", "require-chap", "--account", account.user + ":" + password,
+                         "--account", lineAccount.user + ":" + lineAccount.password,
+                         "--service", "Test", "--service", "internet", "--host", "www.orvel.example=10.64.0.1",
+                         "--docroot", doc.string()};
+    options.insert(options.end(), more.begin(), more.end());
+    rig().pppPeer("isp", *far_, "eth0", options);
+  }
+
+  // The configuration service's answer for this line.
+  void SetLineConfig(const std::string& document) {
+    const std::filesystem::path folder = outputDir() / "www/orvelwebservice";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "zqorvelconfiguration.aspx", std::ios::binary) << document;
+  }
+
   std::unique_ptr<rig::Netns> near_, far_;
 };
 

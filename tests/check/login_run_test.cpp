@@ -29,36 +29,6 @@ std::string ReadBytes(const fs::path& path) {
 
 class LoginRun : public test::CheckRig {
  protected:
-  // The concentrator as the operator runs it for the test account: PAP and CHAP, the "Test"
-  // service, the test page and the update information on its web server.
-  void StartConcentrator(const std::string& password, const Options& more = {}) {
-    const fs::path doc = outputDir() / "www";
-    fs::create_directories(doc / "test/zqupdate");
-    std::ofstream(doc / "test/index.htm") << "<html><body>Orvel Funktionstest</body></html>\n";
-    // The checksum counts each CR LF as one LF.
-    const std::string body = "[Version]\r\nBuild=1\r\n[Options]\r\nTestFlags=3\r\n";
-    char checksum[16];
-    std::snprintf(checksum, sizeof checksum, "%08X", UpdateChecksum("[Version]\nBuild=1\n[Options]\nTestFlags=3\n"));
-    std::ofstream(doc / "test/zqupdate/zqupdate.ini", std::ios::binary) << ";" << checksum << "\r\n\r\n" << body;
-    std::ofstream(doc / "test/zqupdate/defekt.ini", std::ios::binary) << "; 12345678\r\n\r\n" << body;
-    SetLineConfig("DS 2048\r\nUS 192\r\nFP true\r\n");
-    const auto account = TestAccountA();
-    const auto lineAccount = TestAccountB();
-    Options options{"--auth", "pap", "--pppd-option", "require-chap", "--account", account.user + ":" + password,
-                    "--account", lineAccount.user + ":" + lineAccount.password,
-                    "--service", "Test", "--service", "internet", "--host", "www.orvel.example=10.64.0.1",
-                    "--docroot", doc.string()};
-    options.insert(options.end(), more.begin(), more.end());
-    rig().pppPeer("isp", *far_, "eth0", options);
-  }
-
-  // The configuration service's answer for this line.
-  void SetLineConfig(const std::string& document) {
-    const fs::path folder = outputDir() / "www/orvelwebservice";
-    fs::create_directories(folder);
-    std::ofstream(folder / "zqorvelconfiguration.aspx", std::ios::binary) << document;
-  }
-
   std::optional<std::uint32_t> Stored(const char* name) {
     setenv("RATIMO_ROOT", root().c_str(), 1);
     const auto value = Registry::OpenDefault()->GetValue(RegRoot::HKLM, keys::kMain, name);

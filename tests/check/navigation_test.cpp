@@ -22,6 +22,9 @@ TEST(Navigation, ResultsChooseTheNextPageAndBackRetracesTheJump) {
 TEST(Navigation, AFailedFirstStepKeepsTheUserOnItsPage) {
   Navigation nav({}, 0);
   nav.At(Page::Adapters).passed = false;
+  EXPECT_TRUE(nav.Stays(Page::Adapters));
+  EXPECT_FALSE(nav.Stays(Page::Intro));
+  EXPECT_TRUE(nav.Stays(Page::DialUpTest)) << "the chain ends there";
   EXPECT_EQ(nav.Next(Page::Adapters), kNoPage);
   EXPECT_TRUE(nav.History().empty());
 }

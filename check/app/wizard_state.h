@@ -1,0 +1,26 @@
+// What one wizard keeps across its windows and runs: the settings read at start, the log with
+// its file, the run's decisive code and the adapters step 1 found. Used on the window's
+// thread only; the steps' threads reach it through queued calls.
+#pragma once
+#include "check/core/adapter_table.h"
+#include "check/core/error_state.h"
+#include "check/core/start_options.h"
+#include "check/core/test_log.h"
+#include "check/core/wizard_settings.h"
+
+namespace ratimo::check {
+
+class ResultList;
+
+struct WizardState {
+  StartOptions options;
+  WizardSettings settings;
+  TestLog log;
+  ResultList* mainList = nullptr;  // the log window's list, which every line reaches
+  ErrorState error;
+  AdapterTable adapters;
+  // The last run ended with the router advice: the next access test tells how to restore it.
+  bool routerAdvice = false;
+};
+
+}  // namespace ratimo::check

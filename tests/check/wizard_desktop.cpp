@@ -1,0 +1,129 @@
+#include "tests/check/wizard_desktop.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/registry/registry.h"
+#include "tests/check/batch_process.h"
+
+namespace ratimo::check::test {
+
+namespace fs = std::filesystem;
+
+void WizardDesktop::SetUp() {
+  CheckRig::SetUp();
+  fs::create_directories(outputDir() / "bin");
+  fs::create_directories(outputDir() / "runtime");
+  ::chmod((outputDir() / "runtime").c_str(), 0700);
+  // The desktop's opener: notes what it was given.
+  const fs::path opener = outputDir() / "bin/xdg-open";
+  std::ofstream(opener) << "#!/bin/sh\necho \"$1\" >> '" << (outputDir() / "opened.txt").string() << "'\n";
+  fs::permissions(opener, fs::perms::owner_all);
+  setenv("RATIMO_ROOT", root().c_str(), 1);
+  desktop_.emplace(rig().desktop("desk"));
+}
+
+void WizardDesktop::TearDown() {
+  std::ofstream(outputDir() / "OrvelCheck.txt", std::ios::binary) << Log();
+  CheckRig::TearDown();
+}
+
+std::vector<std::string> WizardDesktop::Environment() {
+  return {"env",
+          "DISPLAY=" + desktop_->display(),
+          "QT_QPA_PLATFORM=xcb",
+          "RATIMO_ROOT=" + root().string(),
+          "HOME=" + (root() / "home/root").string(),
+          "XDG_RUNTIME_DIR=" + (outputDir() / "runtime").string(),
+          // No session bus: the one-instance marker is the user's socket.
+          "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus",
+          "PATH=" + (outputDir() / "bin").string() + ":" + std::getenv("PATH"),
+          ORVELCHECK};
+}
+
+void WizardDesktop::StartWizard(const rig::Netns& ns) {
+  std::vector<std::string> command{"spawn", "wizard", ns.name()};
+  for (const auto& part : Environment()) command.push_back(part);
+  rig().call(command);
+}
+
+rig::ProcessResult WizardDesktop::RunWizard(const rig::Netns& ns) {
+  std::vector<std::string> argv{"ip", "netns", "exec", ns.name()};
+  for (const auto& part : Environment()) argv.push_back(part);
+  return rig::runProcess(argv);
+}
+
+rig::ProcessResult WizardDesktop::Xdo(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"env", "DISPLAY=" + desktop_->display(), "xdotool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return rig::runProcess(argv);
+}
+
+std::string WizardDesktop::WaitForWindow(const std::string& title, const std::set<std::string>& known) {
+  std::string window;
+  WaitFor(
+      [&] {
+        std::istringstream found(Xdo({"search", "--onlyvisible", "--name", "^" + title + "$"}).out);
+        for (std::string id; found >> id;)
+          if (!known.count(id)) window = id;
+        return !window.empty();
+      },
+      "window \"" + title + "\"");
+  return window;
+}
+
+void WizardDesktop::Keys(const std::string& window, const std::string& keys) {
+  Xdo({"windowactivate", "--sync", window});
+  Xdo({"key", "--clearmodifiers", keys});
+}
+
+void WizardDesktop::Screenshot(const std::string& window, const std::string& name) {
+  desktop_->screenshot(window, outputDir() / name);
+}
+
+std::string WizardDesktop::Log() {
+  std::ifstream in(LogFileBelow(root()), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WizardDesktop::WaitForLog(const std::string& text) {
+  WaitFor([&] { return Log().find(text) != std::string::npos; }, "log line \"" + text + "\"");
+}
+
+std::vector<std::string> WizardDesktop::Opened() const {
+  std::ifstream in(outputDir() / "opened.txt");
+  std::vector<std::string> files;
+  for (std::string line; std::getline(in, line);) files.push_back(line);
+  return files;
+}
+
+std::optional<std::uint32_t> WizardDesktop::Dword(const std::string& key, const std::string& name) {
+  const auto value = Registry::OpenDefault()->GetValue(RegRoot::HKLM, key, name);
+  return value ? value->AsDword() : std::nullopt;
+}
+
+std::optional<std::string> WizardDesktop::Text(const std::string& key, const std::string& name) {
+  const auto value = Registry::OpenDefault()->GetValue(RegRoot::HKLM, key, name);
+  return value ? value->AsString() : std::nullopt;
+}
+
+bool WizardDesktop::WaitFor(const std::function<bool()>& done, const std::string& what) {
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > bound) {
+      ADD_FAILURE() << "no " << what << " within three minutes";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+}  // namespace ratimo::check::test

@@ -1,0 +1,53 @@
+// The wizard's windows on the rig's desktop (Xvfb, openbox): orvelcheck started in a namespace
+// of the test, driven with xdotool, watched through its log file, its registry marks and the
+// files it hands to the desktop (a stand-in xdg-open notes them).
+#pragma once
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/check/check_rig.h"
+#include "tests/rig/process.h"
+
+namespace ratimo::check::test {
+
+class WizardDesktop : public CheckRig {
+ protected:
+  void SetUp() override;
+  // Keeps the run's log with the screenshots.
+  void TearDown() override;
+
+  // The machine's root, in the rig's run folder: the user's socket below it must stay within
+  // the 108 characters of a socket address.
+  std::filesystem::path root() { return rig().folder() / "root"; }
+  // Starts the wizard in `ns` on the desktop.
+  void StartWizard(const rig::Netns& ns);
+  // Runs one more wizard in `ns` to its end.
+  rig::ProcessResult RunWizard(const rig::Netns& ns);
+
+  // A visible window with exactly this title that is none of `known`.
+  std::string WaitForWindow(const std::string& title, const std::set<std::string>& known = {});
+  // Activates the window and types the keys ("Return", "alt+p").
+  void Keys(const std::string& window, const std::string& keys);
+  void Screenshot(const std::string& window, const std::string& name);
+  // Waits until the run's log holds `text` (Windows-1252 bytes; ASCII texts compare as they are).
+  void WaitForLog(const std::string& text);
+  std::string Log();
+  // The files the wizard opened on the desktop, in order.
+  std::vector<std::string> Opened() const;
+  // A value of the wizard's keys in the machine's registry.
+  std::optional<std::uint32_t> Dword(const std::string& key, const std::string& name);
+  std::optional<std::string> Text(const std::string& key, const std::string& name);
+  // Waits (with a generous hang guard) until `done` holds; fails the test with `what` if not.
+  bool WaitFor(const std::function<bool()>& done, const std::string& what);
+
+ private:
+  std::vector<std::string> Environment();
+  rig::ProcessResult Xdo(const std::vector<std::string>& args);
+
+  std::optional<rig::Desktop> desktop_;
+};
+
+}  // namespace ratimo::check::test

@@ -1,0 +1,100 @@
+// The wizard's windows on a desktop: a whole run that passes against the user-mode-linux
+// concentrator, and a run on a PC without any network adapter that ends with the log window
+// and the decisive code. Every page and dialog is kept as a screenshot in the test's output.
+#include <gtest/gtest.h>
+
+#include "common/registry_keys.h"
+#include "tests/check/wizard_desktop.h"
+
+namespace ratimo::check {
+namespace {
+
+const std::string kTitle = "Orvel Installations- und Funktionstest";
+
+using Wizard = test::WizardDesktop;
+
+TEST_F(Wizard, AWholeRunThatPassesEndsWithoutALog) {
+  StartConcentrator(TestAccountA().password);
+  StartWizard(*near_);
+  const std::string sheet = WaitForWindow(kTitle);
+  Screenshot(sheet, "page0_intro.png");
+
+  Keys(sheet, "Return");
+  WaitForLog("K1001: ");
+  Screenshot(sheet, "page1_adapters.png");
+
+  Keys(sheet, "Return");
+  // The test page reaches the desktop once the step has ended.
+  WaitFor([&] { return !Opened().empty(); }, "test page on the desktop");
+  ASSERT_EQ(Opened().size(), 1u);
+  EXPECT_EQ(Opened()[0], (root() / "home/root/.cache/ratimo/downloads/index.htm").string());
+  EXPECT_NE(Log().find("OK     :        Orvel Verbindungstest erfolgreich!"), std::string::npos);
+  Screenshot(sheet, "page2_access.png");
+
+  // The steps this version leaves out: the chain goes on as the update information says
+  // (no line configuration query), then Finish ends the wizard.
+  const std::pair<const char*, const char*> later[] = {
+      {"enthalten): Schritt 4:", "page4_later.png"},
+      {"enthalten): Schritt 5:", "page6_later.png"},
+      {"enthalten): Schritt 6:", "page7_later.png"},
+  };
+  for (const auto& [line, picture] : later) {
+    Keys(sheet, "Return");
+    WaitForLog(line);
+    Screenshot(sheet, picture);
+  }
+  Keys(sheet, "alt+p");
+  WaitFor([&] { return Dword(keys::kCheckConfiguration, "LastCrashed") == 0u; }, "normal end");
+  EXPECT_EQ(Log().find("Ermittelter Fehlerwert"), std::string::npos);
+  EXPECT_EQ(Text(keys::kCheck, "LastPath"), std::string(ORVELCHECK));
+  EXPECT_EQ(Text(keys::kCheck, "CmdLine"), "");
+}
+
+TEST_F(Wizard, WithoutAnAdapterFinishShowsTheLogAndTheCode) {
+  const auto empty = rig().netns("empty");
+  // The run before crashed: the wizard offers its log first.
+  ASSERT_EQ(Registry::OpenDefault()->SetValue(RegRoot::HKLM, keys::kCheckConfiguration, "LastCrashed",
+                                              RegValue::Dword(1)),
+            REG_OK);
+  StartWizard(empty);
+  const std::string question = WaitForWindow(kTitle);
+  Screenshot(question, "crash_question.png");
+  Keys(question, "alt+n");
+  const std::string sheet = WaitForWindow(kTitle, {question});
+  Screenshot(sheet, "page0_intro.png");
+
+  Keys(sheet, "alt+i");
+  const std::string about = WaitForWindow("Info über OrvelCheck");
+  Screenshot(about, "about.png");
+  Keys(about, "Return");
+  Keys(sheet, "alt+h");
+  const std::string help = WaitForWindow(kTitle, {sheet});
+  Screenshot(help, "help.png");
+  Keys(help, "Return");
+
+  Keys(sheet, "Return");
+  WaitForLog("K1000: ");
+  Screenshot(sheet, "page1_no_adapter.png");
+  Keys(sheet, "alt+p");
+  const std::string code = WaitForWindow("Fehlercode");
+  Screenshot(code, "error_code.png");
+  EXPECT_NE(Log().find("Fehler :        ******* Ermittelter Fehlerwert: \"K1000\" *******"), std::string::npos);
+  EXPECT_NE(Log().find("Bitte \xFC" "berpr\xFC" "fen Sie die PC-Konfiguration."), std::string::npos);
+  Keys(code, "Return");
+  const std::string log = WaitForWindow(kTitle, {question, sheet, help});
+  Screenshot(log, "log_window.png");
+
+  // A second start only brings the first to the front.
+  const auto second = RunWizard(empty);
+  EXPECT_EQ(second.status, 0) << second.err;
+
+  Keys(log, "alt+b");
+  WaitFor([&] { return Dword(keys::kCheckConfiguration, "LastCrashed") == 0u; }, "normal end");
+  const auto place = Registry::OpenDefault()->GetValue(
+      RegRoot::HKLM, std::string(keys::kCheckConfiguration) + "\\View", "WindowPosition");
+  ASSERT_TRUE(place);
+  EXPECT_EQ(place->data.size(), 16u);
+}
+
+}  // namespace
+}  // namespace ratimo::check
