@@ -14,7 +14,6 @@ LogDialog::LogDialog(Actions actions)
       editor_(new QPushButton(QStringLiteral("Editor"), this)) {
   setWindowTitle(kAppTitle);
   setMinimumSize(400, 220);
-  list_->setFocusPolicy(Qt::StrongFocus);
   repeat_->setAutoDefault(false);
   editor_->setAutoDefault(false);
   quit_->setDefault(true);

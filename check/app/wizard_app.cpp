@@ -70,8 +70,8 @@ void WizardApp::NewRun() {
 
 void WizardApp::DropSheet() {
   if (!sheet_) return;
-  stepsEnded_ = sheet_->StopSteps(kStepEndLimit);
   sheet_->hide();
+  stepsEnded_ = sheet_->StopSteps(kStepEndLimit);
   if (!stepsEnded_) return;  // a step still uses the sheet: it stays until the process ends
   sheet_->deleteLater();
   sheet_ = nullptr;

@@ -3,10 +3,8 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "platform/registry/registry.h"
 #include "tests/check/batch_process.h"
@@ -17,6 +15,7 @@ namespace fs = std::filesystem;
 
 void WizardDesktop::SetUp() {
   CheckRig::SetUp();
+  fs::remove(outputDir() / "opened.txt");
   fs::create_directories(outputDir() / "bin");
   fs::create_directories(outputDir() / "runtime");
   ::chmod((outputDir() / "runtime").c_str(), 0700);
@@ -66,7 +65,7 @@ rig::ProcessResult WizardDesktop::Xdo(const std::vector<std::string>& args) {
 
 std::string WizardDesktop::WaitForWindow(const std::string& title, const std::set<std::string>& known) {
   std::string window;
-  WaitFor(
+  waitFor(
       [&] {
         std::istringstream found(Xdo({"search", "--onlyvisible", "--name", "^" + title + "$"}).out);
         for (std::string id; found >> id;)
@@ -78,8 +77,14 @@ std::string WizardDesktop::WaitForWindow(const std::string& title, const std::se
 }
 
 void WizardDesktop::Keys(const std::string& window, const std::string& keys) {
-  Xdo({"windowactivate", "--sync", window});
-  Xdo({"key", "--clearmodifiers", keys});
+  // Typed keys go to the active window: make sure it is this one.
+  waitFor(
+      [&] {
+        Xdo({"windowactivate", window});
+        return Xdo({"getactivewindow"}).out == window + "\n";
+      },
+      "active window " + window);
+  EXPECT_EQ(Xdo({"key", "--clearmodifiers", keys}).status, 0) << keys;
 }
 
 void WizardDesktop::Screenshot(const std::string& window, const std::string& name) {
@@ -94,7 +99,7 @@ std::string WizardDesktop::Log() {
 }
 
 void WizardDesktop::WaitForLog(const std::string& text) {
-  WaitFor([&] { return Log().find(text) != std::string::npos; }, "log line \"" + text + "\"");
+  waitFor([&] { return Log().find(text) != std::string::npos; }, "log line \"" + text + "\"");
 }
 
 std::vector<std::string> WizardDesktop::Opened() const {
@@ -112,18 +117,6 @@ std::optional<std::uint32_t> WizardDesktop::Dword(const std::string& key, const 
 std::optional<std::string> WizardDesktop::Text(const std::string& key, const std::string& name) {
   const auto value = Registry::OpenDefault()->GetValue(RegRoot::HKLM, key, name);
   return value ? value->AsString() : std::nullopt;
-}
-
-bool WizardDesktop::WaitFor(const std::function<bool()>& done, const std::string& what) {
-  const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > bound) {
-      ADD_FAILURE() << "no " << what << " within three minutes";
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
 }
 
 }  // namespace ratimo::check::test

@@ -40,8 +40,6 @@ class WizardDesktop : public CheckRig {
   // A value of the wizard's keys in the machine's registry.
   std::optional<std::uint32_t> Dword(const std::string& key, const std::string& name);
   std::optional<std::string> Text(const std::string& key, const std::string& name);
-  // Waits (with a generous hang guard) until `done` holds; fails the test with `what` if not.
-  bool WaitFor(const std::function<bool()>& done, const std::string& what);
 
  private:
   std::vector<std::string> Environment();

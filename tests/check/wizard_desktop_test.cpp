@@ -25,7 +25,7 @@ TEST_F(Wizard, AWholeRunThatPassesEndsWithoutALog) {
 
   Keys(sheet, "Return");
   // The test page reaches the desktop once the step has ended.
-  WaitFor([&] { return !Opened().empty(); }, "test page on the desktop");
+  waitFor([&] { return !Opened().empty(); }, "test page on the desktop");
   ASSERT_EQ(Opened().size(), 1u);
   EXPECT_EQ(Opened()[0], (root() / "home/root/.cache/ratimo/downloads/index.htm").string());
   EXPECT_NE(Log().find("OK     :        Orvel Verbindungstest erfolgreich!"), std::string::npos);
@@ -44,10 +44,28 @@ TEST_F(Wizard, AWholeRunThatPassesEndsWithoutALog) {
     Screenshot(sheet, picture);
   }
   Keys(sheet, "alt+p");
-  WaitFor([&] { return Dword(keys::kCheckConfiguration, "LastCrashed") == 0u; }, "normal end");
+  waitFor([&] { return Dword(keys::kCheckConfiguration, "LastCrashed") == 0u; }, "normal end");
   EXPECT_EQ(Log().find("Ermittelter Fehlerwert"), std::string::npos);
   EXPECT_EQ(Text(keys::kCheck, "LastPath"), std::string(ORVELCHECK));
   EXPECT_EQ(Text(keys::kCheck, "CmdLine"), "");
+}
+
+// No concentrator answers: the discovery's waits keep the access test running while the user
+// quits. The wizard asks first, then stops the test and ends in order.
+TEST_F(Wizard, QuittingDuringTheAccessTestStopsItFirst) {
+  StartWizard(*near_);
+  const std::string sheet = WaitForWindow(kTitle);
+  Keys(sheet, "Return");
+  WaitForLog("K1001: ");
+  Keys(sheet, "Return");
+  WaitForLog("Orvel Test mit \"Orvel DSL Adapter\"");
+  Screenshot(sheet, "page2_running.png");
+  Keys(sheet, "alt+b");
+  const std::string question = WaitForWindow(kTitle, {sheet});
+  Screenshot(question, "quit_question.png");
+  Keys(question, "alt+j");
+  waitFor([&] { return Dword(keys::kCheckConfiguration, "LastCrashed") == 0u; }, "normal end");
+  EXPECT_EQ(Log().find("Orvel Verbindungstest"), std::string::npos) << "the test never ended on its own";
 }
 
 TEST_F(Wizard, WithoutAnAdapterFinishShowsTheLogAndTheCode) {
@@ -89,7 +107,7 @@ TEST_F(Wizard, WithoutAnAdapterFinishShowsTheLogAndTheCode) {
   EXPECT_EQ(second.status, 0) << second.err;
 
   Keys(log, "alt+b");
-  WaitFor([&] { return Dword(keys::kCheckConfiguration, "LastCrashed") == 0u; }, "normal end");
+  waitFor([&] { return Dword(keys::kCheckConfiguration, "LastCrashed") == 0u; }, "normal end");
   const auto place = Registry::OpenDefault()->GetValue(
       RegRoot::HKLM, std::string(keys::kCheckConfiguration) + "\\View", "WindowPosition");
   ASSERT_TRUE(place);

@@ -1,5 +1,8 @@
 #include "tests/rig/rig_fixture.h"
 
+#include <chrono>
+#include <thread>
+
 namespace ratimo::rig {
 
 Rig& RigTest::rig() {
@@ -13,6 +16,18 @@ std::filesystem::path RigTest::outputDir() const {
              (std::string(test->test_suite_name()) + "." + test->name());
   std::filesystem::create_directories(dir);
   return dir;
+}
+
+bool RigTest::waitFor(const std::function<bool()>& done, const std::string& what) {
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > bound) {
+      ADD_FAILURE() << "no " << what << " within three minutes";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
 }
 
 void RigTest::TearDown() {

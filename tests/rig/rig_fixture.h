@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "tests/rig/rig.h"
 
@@ -16,6 +18,8 @@ class RigTest : public ::testing::Test {
   Rig& rig();
   // rig-output/<Suite>.<Test> below the test's build folder, for screenshots and kept logs.
   std::filesystem::path outputDir() const;
+  // Polls until `done` holds; a hang guard of three minutes fails the test with `what`.
+  bool waitFor(const std::function<bool()>& done, const std::string& what);
   void TearDown() override;
 
  private:
