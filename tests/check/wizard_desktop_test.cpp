@@ -32,8 +32,9 @@ TEST_F(Wizard, AWholeRunThatPassesEndsWithoutALog) {
   Screenshot(sheet, "page2_access.png");
 
   // The steps this version leaves out: the chain goes on as the update information says
-  // (no line configuration query), then Finish ends the wizard.
+  // (with the line configuration query), then Finish ends the wizard.
   const std::pair<const char*, const char*> later[] = {
+      {"enthalten): Schritt 3:", "page3_later.png"},
       {"enthalten): Schritt 4:", "page4_later.png"},
       {"enthalten): Schritt 5:", "page6_later.png"},
       {"enthalten): Schritt 6:", "page7_later.png"},
