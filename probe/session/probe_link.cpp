@@ -97,8 +97,11 @@ ProbeLink::~ProbeLink() {
 }
 
 int ProbeLink::Padx(PadxRecord& record, int code, const std::string& service, const std::string& hostUniq) {
-  return DSL2PADxTest(&record, code, service.empty() ? nullptr : service.c_str(),
-                      hostUniq.empty() ? nullptr : hostUniq.c_str());
+  request_ = record;
+  const int result = DSL2PADxTest(&request_, code, service.empty() ? nullptr : service.c_str(),
+                                  hostUniq.empty() ? nullptr : hostUniq.c_str());
+  record = request_;
+  return result;
 }
 
 void ProbeLink::TakeRecord(PadxRecord* record) {
@@ -129,7 +132,9 @@ PppOutcome ProbeLink::RunPpp(PadxRecord& record, const PppPlan& plan, const Even
     outcome.failure = PppFailure::BadAccount;
     PPPDeinit();
   } else {
-    const bool up = PPPRunTest(&record) == PPP_RESULT_OK;
+    session_ = record;
+    const bool up = PPPRunTest(&session_) == PPP_RESULT_OK;
+    record = session_;
     if (!up) outcome.failure = PppFailure::Failed;
     if (up && whileUp) {
       PppSummary seen;

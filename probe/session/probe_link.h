@@ -89,6 +89,11 @@ class ProbeLink {
   static void TakeRecord(PadxRecord* record);
   static void TakeEvent(int event, int detail, std::intptr_t value);
 
+  // The library keeps pointing at the last record it was given (late replies land there, the
+  // session's frames use it) until the adapter closes, so the records it sees are the link's own:
+  // the caller's are copied in and out.
+  PadxRecord request_{};
+  PadxRecord session_{};
   RecordHandler onRecord_;
   EventHandler onEvent_;
   PppSummary summary_;
