@@ -1,7 +1,9 @@
 /* LineProbe3: tests a DSL access line over one Ethernet interface with its own PPPoE and PPP.
  * The caller owns every buffer it passes; pointers handed to callbacks point into the library
  * and are valid only during the call. Callback contexts and event values that carry pointers
- * are pointer-sized. Functions of one group must not run concurrently. */
+ * are pointer-sized. Functions of one group must not run concurrently. The record last given to
+ * DSL2PADxTest or PPPRunTest stays in use after the call (late replies land in it, the session's
+ * frames are built from it) until the next such call or DSL2CheckDeInit: keep it alive until then. */
 #ifndef LINEPROBE3_H
 #define LINEPROBE3_H
 
