@@ -1,9 +1,7 @@
 #include "tests/ui/desktop_fixture.h"
 
-#include <chrono>
 #include <cstdio>
 #include <sstream>
-#include <thread>
 
 #include "common/network_mode.h"
 #include "tests/rig/process.h"
@@ -116,7 +114,7 @@ std::vector<std::string> RatmonDesktopTest::RatmonWindows() {
 std::string RatmonDesktopTest::WaitForWindow(const std::function<bool(const std::string&)>& wanted,
                                              const std::string& what) {
   std::string window;
-  WaitFor(
+  waitFor(
       [&] {
         for (const auto& id : RatmonWindows())
           if (wanted(Title(id))) window = id;
@@ -150,18 +148,6 @@ std::vector<int> RatmonDesktopTest::Geometry(const std::string& window) {
       std::sscanf(out.c_str() + geometry, "Geometry: %dx%d", &width, &height) != 2)
     return {};
   return {x, y, width, height};
-}
-
-bool RatmonDesktopTest::WaitFor(const std::function<bool()>& done, const std::string& what) {
-  const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > bound) {
-      ADD_FAILURE() << "no " << what << " within a minute";
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
 }
 
 bool RatmonDesktopTest::ShowsShapedRate(const std::string& window) {

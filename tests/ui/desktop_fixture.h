@@ -54,8 +54,6 @@ class RatmonDesktopTest : public ServiceBusTest {
   std::string Title(const std::string& window);
   // {x, y, width, height} as xdotool reports the window.
   std::vector<int> Geometry(const std::string& window);
-  // Waits (up to a minute, a hang guard) until `done` holds; fails the test with `what` if not.
-  bool WaitFor(const std::function<bool()>& done, const std::string& what);
   // The window's rates reach the shaped rate (within what framing and TCP leave of it).
   bool ShowsShapedRate(const std::string& window);
   // "#rrggbb" of one pixel of the window.

@@ -32,7 +32,7 @@ TEST_F(Ratmon, CompactWindowShowsTheMeasuredRatesOnTopAndTheTrayTooltipToo) {
   StartMeasuredLine();
   StartRatmon();
   const std::string compact = WaitForRates();
-  EXPECT_TRUE(WaitFor([&] { return ShowsShapedRate(compact); }, "shaped rate in " + Title(compact)));
+  EXPECT_TRUE(waitFor([&] { return ShowsShapedRate(compact); }, "shaped rate in " + Title(compact)));
   EXPECT_NE(desktop().property(compact, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE"), std::string::npos);
   Screenshot(compact, "compact.png");
 
@@ -44,7 +44,7 @@ TEST_F(Ratmon, CompactWindowShowsTheMeasuredRatesOnTopAndTheTrayTooltipToo) {
   Xdo({"mousemove", std::to_string(box[0] + box[2] / 2), std::to_string(box[1] + box[3] / 2)});
   Xdo({"mousemove_relative", "1", "1"});
   std::string tip;
-  WaitFor(
+  waitFor(
       [&] {
         // A short wide window of its own: the tooltip.
         for (const auto& id : RatmonWindows()) {
@@ -64,7 +64,7 @@ TEST_F(Ratmon, CompactWindowShowsTheMeasuredRatesOnTopAndTheTrayTooltipToo) {
     }
     return false;
   };
-  if (WaitFor(tallNewWindow, "the tray menu")) desktop().screenshot("root", outputDir() / "tray-menu.png");
+  if (waitFor(tallNewWindow, "the tray menu")) desktop().screenshot("root", outputDir() / "tray-menu.png");
   Xdo({"key", "Escape"});
 
   // The graph of the last minutes, turned on from the window's menu.
@@ -72,16 +72,16 @@ TEST_F(Ratmon, CompactWindowShowsTheMeasuredRatesOnTopAndTheTrayTooltipToo) {
   const auto before = RatmonWindows();
   Xdo({"mousemove", "--window", compact, "40", "45"});
   Xdo({"click", "3"});
-  ASSERT_TRUE(WaitFor([&] { return RatmonWindows() != before; }, "the compact window's menu"));
+  ASSERT_TRUE(waitFor([&] { return RatmonWindows() != before; }, "the compact window's menu"));
   desktop().screenshot("root", outputDir() / "compact-menu.png");
   Xdo({"key", "v"});
-  EXPECT_TRUE(WaitFor([&] { return Geometry(compact).size() == 4 && Geometry(compact)[3] > place[3]; },
+  EXPECT_TRUE(waitFor([&] { return Geometry(compact).size() == 4 && Geometry(compact)[3] > place[3]; },
                       "graph below the rates"));
   Xdo({"mousemove", "10", "10"});
   // Some seconds of samples on the graph.
   for (int sample = 0; sample < 15; ++sample) {
     const std::string shown = Title(compact);
-    WaitFor([&] { return Title(compact) != shown; }, "next sample");
+    waitFor([&] { return Title(compact) != shown; }, "next sample");
   }
   Screenshot(compact, "compact-graph.png");
 
@@ -116,14 +116,14 @@ TEST_F(Ratmon, RatesComeBackAfterTheServiceWasKilledAndActivatedAgain) {
   StartMeasuredLine();
   StartRatmon();
   const std::string compact = WaitForRates();
-  ASSERT_TRUE(WaitFor([&] { return ShowsShapedRate(compact); }, "shaped rate in " + Title(compact)));
+  ASSERT_TRUE(waitFor([&] { return ShowsShapedRate(compact); }, "shaped rate in " + Title(compact)));
   const pid_t service = ServicePid();
   ASSERT_GT(service, 0);
   ASSERT_EQ(kill(service, SIGKILL), 0);
-  EXPECT_TRUE(WaitFor([&] { return Title(compact) == "Download 0 kbit/s Upload 0 kbit/s"; }, "zero rates without the service"));
+  EXPECT_TRUE(waitFor([&] { return Title(compact) == "Download 0 kbit/s Upload 0 kbit/s"; }, "zero rates without the service"));
   // Any client's call activates the service again; ratmon follows without a click.
   ASSERT_EQ(Call({"get_mode"}).out, "ii 0 2\n");
-  EXPECT_TRUE(WaitFor([&] { return ShowsShapedRate(compact); }, "shaped rate after the restart in " + Title(compact)));
+  EXPECT_TRUE(waitFor([&] { return ShowsShapedRate(compact); }, "shaped rate after the restart in " + Title(compact)));
   EXPECT_NE(ServicePid(), service);
 }
 
@@ -146,11 +146,11 @@ TEST_F(Ratmon, TestButtonAsksTheServiceToCheckTheLineAndShowsTheAnswer) {
     Xdo({"mousemove", "10", "10"});
   };
   press();
-  EXPECT_TRUE(WaitFor([&] { return PixelColour(compact, buttonX, buttonY) == "#9B2F2F"; }, "red test button"));
+  EXPECT_TRUE(waitFor([&] { return PixelColour(compact, buttonX, buttonY) == "#9B2F2F"; }, "red test button"));
   Screenshot(compact, "test-failed.png");
   rig().concentrator("ac", ac, "eth0", {"--ac", "RigAC"});
   press();
-  EXPECT_TRUE(WaitFor([&] { return PixelColour(compact, buttonX, buttonY) == "#2F7D4A"; }, "green test button"));
+  EXPECT_TRUE(waitFor([&] { return PixelColour(compact, buttonX, buttonY) == "#2F7D4A"; }, "green test button"));
   Screenshot(compact, "test-passed.png");
 }
 
@@ -162,7 +162,7 @@ TEST_F(Ratmon, ToolbarDocksAtEachEdgeReservesItsStripAndFollowsADrag) {
   StartRatmon();
   const std::string bar = WaitForRates();
   EXPECT_NE(desktop().property(bar, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DOCK"), std::string::npos);
-  ASSERT_TRUE(WaitFor([&] { return ShowsShapedRate(bar); }, "shaped rate in " + Title(bar)));
+  ASSERT_TRUE(waitFor([&] { return ShowsShapedRate(bar); }, "shaped rate in " + Title(bar)));
 
   struct Edge {
     const char* name;
@@ -187,10 +187,10 @@ TEST_F(Ratmon, ToolbarDocksAtEachEdgeReservesItsStripAndFollowsADrag) {
       Xdo({"mousemove_relative", "1", "1"});
       Xdo({"mouseup", "1"});
     }
-    EXPECT_TRUE(WaitFor([&] { return Geometry(bar) == edge.at; }, std::string("bar at the ") + edge.name));
-    EXPECT_TRUE(WaitFor([&] { return desktop().property(bar, "_NET_WM_STRUT_PARTIAL") == edge.strut; },
+    EXPECT_TRUE(waitFor([&] { return Geometry(bar) == edge.at; }, std::string("bar at the ") + edge.name));
+    EXPECT_TRUE(waitFor([&] { return desktop().property(bar, "_NET_WM_STRUT_PARTIAL") == edge.strut; },
                         std::string("strut at the ") + edge.name));
-    EXPECT_TRUE(WaitFor([&] { return WorkArea(desktop()) == edge.workArea; }, std::string("work area without the ") + edge.name));
+    EXPECT_TRUE(waitFor([&] { return WorkArea(desktop()) == edge.workArea; }, std::string("work area without the ") + edge.name));
     Xdo({"mousemove", "512", "384"});
     Screenshot(bar, std::string("bar-") + edge.name + ".png");
   }
@@ -208,7 +208,7 @@ TEST_F(Ratmon, MaximisedWindowsKeepClearOfTheBarAndFullScreenGoesOverIt) {
               "-geometry", "300x100+100+100", "Ein anderes Programm"});
   const std::string other = desktop().findWindow("^Anderes Fenster$");
   ASSERT_EQ(Wmctrl({"-r", "Anderes Fenster", "-b", "add,maximized_vert,maximized_horz"}).status, 0);
-  EXPECT_TRUE(WaitFor(
+  EXPECT_TRUE(waitFor(
       [&] {
         const auto g = Geometry(other);
         return g.size() == 4 && g[2] > 600 && g[0] + g[2] <= 980;
@@ -228,13 +228,13 @@ TEST_F(Ratmon, MaximisedWindowsKeepClearOfTheBarAndFullScreenGoesOverIt) {
     const auto pa = list.find(ha), pb = list.find(hb);
     return pa != std::string::npos && pb != std::string::npos && pa > pb;
   };
-  EXPECT_TRUE(WaitFor([&] { return above(bar, other); }, "bar above the maximised window"));
+  EXPECT_TRUE(waitFor([&] { return above(bar, other); }, "bar above the maximised window"));
   ASSERT_EQ(Wmctrl({"-r", "Anderes Fenster", "-b", "add,fullscreen"}).status, 0);
-  EXPECT_TRUE(WaitFor([&] { return Geometry(other) == std::vector<int>{0, 0, 1024, 768} && above(other, bar); },
+  EXPECT_TRUE(waitFor([&] { return Geometry(other) == std::vector<int>{0, 0, 1024, 768} && above(other, bar); },
                       "full-screen window over the bar"));
   desktop().screenshot("root", outputDir() / "fullscreen.png");
   ASSERT_EQ(Wmctrl({"-r", "Anderes Fenster", "-b", "remove,fullscreen"}).status, 0);
-  EXPECT_TRUE(WaitFor([&] { return above(bar, other); }, "bar on top again"));
+  EXPECT_TRUE(waitFor([&] { return above(bar, other); }, "bar on top again"));
 }
 
 TEST_F(Ratmon, AutoHiddenBarLeavesTwoPixelsAndComesBackUnderTheCursor) {
@@ -249,14 +249,14 @@ TEST_F(Ratmon, AutoHiddenBarLeavesTwoPixelsAndComesBackUnderTheCursor) {
   StartRatmon();
   const std::string bar = WaitForRates();
   Xdo({"mousemove", "512", "200"});
-  EXPECT_TRUE(WaitFor([&] { return Geometry(bar) == std::vector<int>{0, 766, 1024, 30}; }, "bar hidden at the bottom"));
+  EXPECT_TRUE(waitFor([&] { return Geometry(bar) == std::vector<int>{0, 766, 1024, 30}; }, "bar hidden at the bottom"));
   // An auto-hidden bar reserves nothing.
   EXPECT_EQ(WorkArea(desktop()), (std::vector<int>{0, 0, 1024, 768}));
   desktop().screenshot("root", outputDir() / "bar-hidden.png");
   Xdo({"mousemove", "512", "767"});
-  EXPECT_TRUE(WaitFor([&] { return Geometry(bar) == std::vector<int>{0, 738, 1024, 30}; }, "bar slid up"));
+  EXPECT_TRUE(waitFor([&] { return Geometry(bar) == std::vector<int>{0, 738, 1024, 30}; }, "bar slid up"));
   Xdo({"mousemove", "512", "200"});
-  EXPECT_TRUE(WaitFor([&] { return Geometry(bar) == std::vector<int>{0, 766, 1024, 30}; }, "bar hidden again"));
+  EXPECT_TRUE(waitFor([&] { return Geometry(bar) == std::vector<int>{0, 766, 1024, 30}; }, "bar hidden again"));
 }
 
 TEST_F(Ratmon, AutoHideIsRefusedAtAnEdgeWhereAnotherBarHides) {
@@ -271,7 +271,7 @@ TEST_F(Ratmon, AutoHideIsRefusedAtAnEdgeWhereAnotherBarHides) {
   StartRatmon();
   const std::string first = WaitForRates();
   Xdo({"mousemove", "512", "200"});
-  ASSERT_TRUE(WaitFor([&] { return Geometry(first) == std::vector<int>{0, 766, 1024, 30}; }, "first bar hidden"));
+  ASSERT_TRUE(waitFor([&] { return Geometry(first) == std::vector<int>{0, 766, 1024, 30}; }, "first bar hidden"));
 
   TempFolder other;
   StartOtherUsersRatmon(other.path(), profile, state);
@@ -279,14 +279,14 @@ TEST_F(Ratmon, AutoHideIsRefusedAtAnEdgeWhereAnotherBarHides) {
   Screenshot(box, "autohide-refused.png");
   // The refused bar docks at the same edge and reserves its strip instead.
   std::string second;
-  EXPECT_TRUE(WaitFor(
+  EXPECT_TRUE(waitFor(
       [&] {
         for (const auto& id : RatmonWindows())
           if (id != first && ParseRates(Title(id)) && Geometry(id) == std::vector<int>{0, 738, 1024, 30}) second = id;
         return !second.empty();
       },
       "second bar docked at the bottom"));
-  EXPECT_TRUE(WaitFor([&] { return WorkArea(desktop()) == std::vector<int>{0, 0, 1024, 738}; }, "its strip reserved"));
+  EXPECT_TRUE(waitFor([&] { return WorkArea(desktop()) == std::vector<int>{0, 0, 1024, 738}; }, "its strip reserved"));
 }
 
 TEST_F(Ratmon, ConsoleWritesTheTooltipLineAndTheServiceEvents) {
@@ -294,7 +294,7 @@ TEST_F(Ratmon, ConsoleWritesTheTooltipLineAndTheServiceEvents) {
   setenv("DBUS_SYSTEM_BUS_ADDRESS", address().c_str(), 1);
   ChildProcess console({RATMON_BINARY, "--console"});
   std::string line;
-  WaitFor(
+  waitFor(
       [&] {
         line = console.WaitForLine("Download");
         const auto rates = ParseRates(line);
