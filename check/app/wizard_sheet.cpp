@@ -9,6 +9,7 @@
 #include "check/app/desktop.h"
 #include "check/app/intro_page.h"
 #include "check/app/later_page.h"
+#include "check/core/catalogue.h"
 
 namespace ratimo::check {
 namespace {
@@ -66,7 +67,12 @@ WizardSheet::WizardSheet(WizardState& state, Ends ends)
 
   connect(next_, &QPushButton::clicked, this, &WizardSheet::OnNext);
   connect(back_, &QPushButton::clicked, this, &WizardSheet::OnBack);
-  connect(finish_, &QPushButton::clicked, this, [this] { ends_.finish(showLog_); });
+  connect(finish_, &QPushButton::clicked, this, [this] {
+    // Finish on the questions' page completes them; this version asks none, so they count as
+    // left open and decide as such when no step set a code.
+    if (Current()->Index() == Page::Catalogue) Catalogue().Evaluate(state_.log, state_.error);
+    ends_.finish(showLog_);
+  });
   connect(cancel_, &QPushButton::clicked, this, &WizardSheet::OnCancel);
   connect(log_, &QPushButton::clicked, this, [this] { OpenOnDesktop(state_.settings.logFile); });
   connect(info_, &QPushButton::clicked, this, &WizardSheet::ShowAbout);

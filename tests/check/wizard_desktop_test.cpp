@@ -115,5 +115,27 @@ TEST_F(Wizard, WithoutAnAdapterFinishShowsTheLogAndTheCode) {
   EXPECT_EQ(place->data.size(), 16u);
 }
 
+// No concentrator answers: the access test fails before any login, the chain goes on to the
+// questions, and Finish there decides with them (none answered here: K0000).
+TEST_F(Wizard, AFailedAccessTestEndsWithTheQuestionsCode) {
+  StartWizard(*near_);
+  const std::string sheet = WaitForWindow(kTitle);
+  Keys(sheet, "Return");
+  WaitForLog("K1001: ");
+  Keys(sheet, "Return");
+  WaitForLog("Orvel Verbindungstest gescheitert!");
+  Keys(sheet, "Return");
+  waitFor([&] { return Log().find("Fragenkatalog") != std::string::npos; }, "the questions' page");
+  Keys(sheet, "alt+p");
+  const std::string code = WaitForWindow("Fehlercode");
+  Screenshot(code, "error_code_questions.png");
+  EXPECT_NE(Log().find("\n                Fragen\n"), std::string::npos);
+  EXPECT_NE(Log().find("Fehler :        ******* Ermittelter Fehlerwert: \"K0000\" *******"), std::string::npos);
+  Keys(code, "Return");
+  const std::string log = WaitForWindow(kTitle, {sheet});
+  Keys(log, "alt+b");
+  waitFor([&] { return Dword(keys::kCheckConfiguration, "LastCrashed") == 0u; }, "normal end");
+}
+
 }  // namespace
 }  // namespace ratimo::check
