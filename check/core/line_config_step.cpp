@@ -17,9 +17,7 @@ const LoginVariant kVariant{"LineProbe UserAcc", TestAccountB(), false};
 // function server steps' own. They arrive on the probe's threads.
 class ConfigRun {
  public:
-  explicit ConfigRun(IStepReport& report) : report_(report), login_(report) {}
-
-  ServerLoginLines& Login() { return login_; }
+  explicit ConfigRun(IStepReport& report) : report_(report) {}
 
   void TakeStatus(int status) {
     std::lock_guard lock(mutex_);
@@ -55,33 +53,25 @@ class ConfigRun {
   void Line(const Finding& finding) { report_.Report(finding, LogTarget::Step4Lists); }
 
   IStepReport& report_;
-  ServerLoginLines login_;
   std::mutex mutex_;
   bool connected_ = false;
   bool downloaded_ = false;
 };
 
-// Re-discovery on the adapter, then the login with account B and the one download.
+// Over one adapter: the login with account B and the one download.
 bool QueryOver(const AdapterEntry& adapter, const LineConfigSettings& settings, IStepReport& report,
                const std::atomic<bool>& abort) {
-  DiscoveryStore store;
-  probe::session::ProbeLink link(adapter.serviceName, [&](PadxRecord& record) { store.Take(record); });
-  if (!Rediscover(link, store, adapter, report, abort)) return false;
   ConfigRun run(report);
-  RunLoginSession(
-      link, store, kVariant, true, false, [&](const probe::session::PppEvent& e) { run.Login().TakePpp(e); },
-      [&](const probe::session::PppSummary& up) {
-        if (abort || !run.Login().HasAddresses()) return;
-        std::error_code ignored;
-        std::filesystem::remove(settings.downloadDir / probe::session::StoredDocumentName(settings.url), ignored);
-        http_set_user_agent(settings.userAgent.c_str());
-        report.PageLine(LogKind::Info, "Verbindungsaufbau mit Orvel Funktionsserver...");
-        InDownloadFolder folder(settings.downloadDir);
-        if (!folder.Entered()) return;
-        const FetchOutcome outcome = FetchDocument(up, settings.url, nullptr, [&](int s) { run.TakeStatus(s); });
-        if (!outcome.resolved || outcome.Failed()) run.Locked([&] { run.Failed(); });
-      },
-      abort);
+  RunServerStep(adapter, kVariant, report, abort, [&](const probe::session::PppSummary& up) {
+    std::error_code ignored;
+    std::filesystem::remove(settings.downloadDir / probe::session::StoredDocumentName(settings.url), ignored);
+    http_set_user_agent(settings.userAgent.c_str());
+    report.PageLine(LogKind::Info, "Verbindungsaufbau mit Orvel Funktionsserver...");
+    InDownloadFolder folder(settings.downloadDir);
+    if (!folder.Entered()) return;
+    const FetchOutcome outcome = FetchDocument(up, settings.url, nullptr, [&](int s) { run.TakeStatus(s); });
+    if (!outcome.resolved || outcome.Failed()) run.Locked([&] { run.Failed(); });
+  });
   return run.Downloaded();
 }
 

@@ -12,8 +12,7 @@ namespace {
 // The upload's HTTP statuses as the dialog's lines; they arrive on the stack's thread.
 class UploadRun {
  public:
-  explicit UploadRun(IStepReport& report) : report_(report), login_(report) {}
-  ServerLoginLines& Login() { return login_; }
+  explicit UploadRun(IStepReport& report) : report_(report) {}
 
   void TakeStatus(int status) {
     std::lock_guard lock(mutex_);
@@ -45,7 +44,6 @@ class UploadRun {
   }
 
   IStepReport& report_;
-  ServerLoginLines login_;
   std::mutex mutex_;
   bool connected_ = false;
   bool uploaded_ = false;
@@ -53,22 +51,15 @@ class UploadRun {
 
 bool UploadOver(const AdapterEntry& adapter, const UploadSettings& settings, IStepReport& report,
                 const std::atomic<bool>& abort) {
-  DiscoveryStore store;
-  probe::session::ProbeLink link(adapter.serviceName, [&](PadxRecord& record) { store.Take(record); });
-  if (!Rediscover(link, store, adapter, report, abort)) return false;
   UploadRun run(report);
-  const LoginVariant variant{"LineProbe Upload", TestAccountB(), false};
-  RunLoginSession(
-      link, store, variant, true, false, [&](const probe::session::PppEvent& e) { run.Login().TakePpp(e); },
-      [&](const probe::session::PppSummary& up) {
-        if (abort || !run.Login().HasAddresses()) return;
-        http_set_user_agent(settings.userAgent.c_str());
-        report.PageLine(LogKind::Info, "Verbindungsaufbau mit Orvel Funktionsserver...");
-        const FetchOutcome outcome =
-            PostDocument(up, settings.url, settings.code, settings.report, nullptr, [&](int s) { run.TakeStatus(s); });
-        if (!outcome.resolved || outcome.Failed()) run.Failed();
-      },
-      abort);
+  RunServerStep(adapter, {"LineProbe Upload", TestAccountB(), false}, report, abort,
+                [&](const probe::session::PppSummary& up) {
+                  http_set_user_agent(settings.userAgent.c_str());
+                  report.PageLine(LogKind::Info, "Verbindungsaufbau mit Orvel Funktionsserver...");
+                  const FetchOutcome outcome = PostDocument(up, settings.url, settings.code, settings.report, nullptr,
+                                                            [&](int s) { run.TakeStatus(s); });
+                  if (!outcome.resolved || outcome.Failed()) run.Failed();
+                });
   return run.Uploaded();
 }
 

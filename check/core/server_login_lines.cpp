@@ -38,18 +38,28 @@ bool ServerLoginLines::HasAddresses() {
   return addresses_[PPP_ADDRESS_LOCAL - 1] != 0 && addresses_[PPP_ADDRESS_PRIMARY_DNS - 1] != 0;
 }
 
-bool Rediscover(probe::session::ProbeLink& link, DiscoveryStore& store, const AdapterEntry& adapter,
-                IStepReport& report, const std::atomic<bool>& abort) {
+void RunServerStep(const AdapterEntry& adapter, const LoginVariant& variant, IStepReport& report,
+                   const std::atomic<bool>& abort, const ServerTransfer& transfer) {
   constexpr int kAttempts = 2;
-  if (!link.IsOpen()) return false;
+  DiscoveryStore store;
+  probe::session::ProbeLink link(adapter.serviceName, [&](PadxRecord& record) { store.Take(record); });
+  if (!link.IsOpen()) return;
   for (int attempt = 0; attempt < kAttempts && store.Found() == 0 && !abort; ++attempt) {
     PadxRecord request{};
     request.code = 1;
     link.Padx(request, PADX_CODE_PADI, "", "");
   }
-  if (store.Found() != 0) return true;
-  report.PageLine(LogKind::Error, "Kein Breitband-PoP antwortet über \"" + adapter.displayName + "\".");
-  return false;
+  if (store.Found() == 0) {
+    report.PageLine(LogKind::Error, "Kein Breitband-PoP antwortet über \"" + adapter.displayName + "\".");
+    return;
+  }
+  ServerLoginLines lines(report);
+  RunLoginSession(
+      link, store, variant, true, false, [&](const probe::session::PppEvent& e) { lines.TakePpp(e); },
+      [&](const probe::session::PppSummary& up) {
+        if (!abort && lines.HasAddresses()) transfer(up);
+      },
+      abort);
 }
 
 }  // namespace ratimo::check

@@ -5,11 +5,13 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
 #include "check/core/adapter_table.h"
 #include "check/core/discovery_store.h"
+#include "check/core/login_session.h"
 #include "check/core/step_report.h"
 #include "probe/session/probe_link.h"
 
@@ -30,9 +32,12 @@ class ServerLoginLines {
   std::uint32_t addresses_[4]{};
 };
 
-// The start of a function server step on an adapter that passed the access test: `link` open on
-// it, its concentrators found anew (up to two PADIs). False, with a page line when none answers.
-bool Rediscover(probe::session::ProbeLink& link, DiscoveryStore& store, const AdapterEntry& adapter,
-                IStepReport& report, const std::atomic<bool>& abort);
+// A function server step over one adapter that passed the access test: the adapter opened again,
+// its concentrators found anew (up to two PADIs; a page line when none answers), the login with
+// `variant` (PAP) shown by the login lines, and `transfer` while the link has an address and a
+// DNS server.
+using ServerTransfer = std::function<void(const probe::session::PppSummary& link)>;
+void RunServerStep(const AdapterEntry& adapter, const LoginVariant& variant, IStepReport& report,
+                   const std::atomic<bool>& abort, const ServerTransfer& transfer);
 
 }  // namespace ratimo::check
