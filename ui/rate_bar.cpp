@@ -45,6 +45,7 @@ RateBar::RateBar(ProfileStore& store, IEventLoop& loop, const IClock& clock, Dis
       buttons_(this, actions_, Glyph::ToCompact, QStringLiteral("Kompaktmodus einschalten")) {
   setWindowTitle(QStringLiteral("Orvel Ratimo"));
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);  // the inner border shows the sizing cursor
   winId();  // the native window exists before the strut and the claim are set on it
   ApplyState();
 }
@@ -57,33 +58,47 @@ Rect RateBar::Screen() const {
 }
 
 void RateBar::ApplyState() {
-  // Qt writes its own window type whenever the flags change; the dock type goes on afterwards.
-  if (windowFlags().testFlag(Qt::WindowStaysOnBottomHint) == state_.alwaysOnTop)
-    setWindowFlag(Qt::WindowStaysOnBottomHint, !state_.alwaysOnTop);
-  appBar_.SetDockType(Window());
+  // Docked the bar is a dock, which window managers keep above others unless it asks to stay
+  // below; floating it is a small tool window, on top when wanted. A change of these flags makes
+  // Qt replace the native window when it is shown next, writing its own window type: the new
+  // window is shown once to exist, and the dock type goes on before it is mapped for good.
+  const bool floating = state_.edge == kEdgeFloating;
+  Qt::WindowFlags flags = (floating ? Qt::Tool : Qt::Window) | Qt::FramelessWindowHint;
+  if (!state_.alwaysOnTop && !floating) flags |= Qt::WindowStaysOnBottomHint;
+  if (state_.alwaysOnTop && floating) flags |= Qt::WindowStaysOnTopHint;
+  const Qt::WindowFlags kept = Qt::WindowType_Mask | Qt::WindowStaysOnTopHint | Qt::WindowStaysOnBottomHint;
+  if ((windowFlags() & kept) != (flags & kept)) {
+    setWindowFlags(flags);
+    show();
+    hide();
+  }
+  if (!floating) appBar_.SetDockType(Window());
   const DockedPlace place = docking_.Apply(Window(), state_, Screen());
   // The bar docks meanwhile, reserving its strip.
   if (place.autoHideRefused)
     ShowErrorBox(QStringLiteral("An diesem Rand befindet sich bereits eine ausgeblendete Symbolleiste\n"
                                 "Pro Rand ist nur eine solche automatisch ausgeblendete Symbolleiste zulässig."));
   shownEdge_ = state_.edge;
-  motion_.Dock(place.shown, place.hidden, state_.autoHide);
+  motion_.Dock(place.shown, place.hidden, place.autoHide);
   show();
 }
 
-void RateBar::PlaceAt(std::int32_t edge) {
-  shownEdge_ = edge;
-  setGeometry(ToQt(docking_.Preview(Window(), state_, edge, Screen())));
+void RateBar::Commit(const BarState& state) {
+  state_ = state;
+  ApplyState();
+  store_.SaveBarState(state_);
 }
 
 void RateBar::ToggleOnTop() {
-  state_.alwaysOnTop = !state_.alwaysOnTop;
-  ApplyState();
+  BarState state = state_;
+  state.alwaysOnTop = !state.alwaysOnTop;
+  Commit(state);
 }
 
 void RateBar::ToggleAutoHide() {
-  state_.autoHide = !state_.autoHide;
-  ApplyState();
+  BarState state = state_;
+  state.autoHide = !state.autoHide;
+  Commit(state);
 }
 
 void RateBar::Show(const DisplayValues& values) {
@@ -123,24 +138,33 @@ void RateBar::paintEvent(QPaintEvent*) {
 }
 
 void RateBar::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) dragging_ = true;
+  if (event->button() != Qt::LeftButton) return;
+  const QPoint at = event->globalPosition().toPoint();
+  const QRect g = geometry();
+  drag_.emplace(docking_, Window(), Screen(), state_, Rect{g.left(), g.top(), g.right() + 1, g.bottom() + 1}, at.x(),
+                at.y(), QGuiApplication::styleHints()->startDragDistance());
 }
 
 void RateBar::mouseMoveEvent(QMouseEvent* event) {
-  if (!dragging_) return;
-  const Rect screen = Screen();
-  const QPoint at = event->globalPosition().toPoint();
-  const std::int32_t edge = ProposeEdge(at.x(), at.y(), {screen.width(), screen.height()}, kRateBarAllowed,
-                                        event->modifiers() & Qt::ControlModifier, {16, 16});
-  if (edge != shownEdge_) PlaceAt(edge);
+  const QPoint at = event->position().toPoint();
+  if (!drag_) {
+    const bool border = OnInnerBorder(shownEdge_, {width(), height()}, at.x(), at.y());
+    const Qt::CursorShape shape = !border ? Qt::ArrowCursor : Vertical(shownEdge_) ? Qt::SizeHorCursor : Qt::SizeVerCursor;
+    if (cursor().shape() != shape) setCursor(shape);
+    return;
+  }
+  const QPoint global = event->globalPosition().toPoint();
+  const Rect place = drag_->Move(global.x(), global.y(), event->modifiers() & Qt::ControlModifier);
+  shownEdge_ = drag_->state().edge;
+  setGeometry(ToQt(place));
 }
 
 void RateBar::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || !dragging_) return;
-  dragging_ = false;
-  if (shownEdge_ == state_.edge) return;
-  state_.edge = shownEdge_;
-  ApplyState();
+  if (event->button() != Qt::LeftButton || !drag_) return;
+  const bool started = drag_->started();
+  const BarState state = drag_->state();
+  drag_.reset();
+  if (started) Commit(state);
 }
 
 void RateBar::contextMenuEvent(QContextMenuEvent* event) { actions_.menu(event->globalPos()); }

@@ -1,12 +1,16 @@
 // The toolbar docked to a screen edge: it reserves its strip so maximised windows keep clear
-// of it, can hide itself at the edge leaving two pixels, and is dragged to another edge by any
-// point. Its state lives in the user's "BarState" record.
+// of it, can hide itself at the edge leaving two pixels, is dragged to another edge or away
+// from every edge, where it floats as a small window, by any point, and grows across its edge
+// by its inner border. Its state lives in the user's "BarState" record.
 #pragma once
 #include <QWidget>
+#include <QWindow>
+#include <optional>
 
 #include "platform/clock.h"
 #include "platform/x11/xcb_app_bar.h"
 #include "ui/core/bar_docking.h"
+#include "ui/core/bar_drag.h"
 #include "ui/core/bar_motion.h"
 #include "ui/core/bar_state.h"
 #include "ui/core/display_values.h"
@@ -42,8 +46,10 @@ class RateBar final : public QWidget {
 
  private:
   Rect Screen() const;
-  IAppBar::Window Window() const { return static_cast<IAppBar::Window>(winId()); }
-  void PlaceAt(std::int32_t edge);
+  // The native window shown now (Qt replaces it when the flags change).
+  IAppBar::Window Window() const { return static_cast<IAppBar::Window>(windowHandle()->winId()); }
+  // Takes a state the user chose, shows it and stores it at once.
+  void Commit(const BarState& state);
 
   ProfileStore& store_;
   DisplayActions actions_;
@@ -54,7 +60,7 @@ class RateBar final : public QWidget {
   DisplayValues values_;
   std::array<Rect, kBarControls> layout_{};
   std::int32_t shownEdge_;  // the edge the controls are laid out for (the proposal while dragging)
-  bool dragging_ = false;
+  std::optional<BarDrag> drag_;
   DisplayButtons buttons_;
 };
 

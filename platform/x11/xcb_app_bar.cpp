@@ -47,6 +47,13 @@ void XcbAppBar::SetDockType(Window window) {
 
 void XcbAppBar::SetStrut(Window window, const std::array<std::uint32_t, 12>& strut) {
   if (!c_) return;
+  // Reserving nothing leaves the window as one that never reserved: without the properties.
+  if (strut == std::array<std::uint32_t, 12>{}) {
+    xcb_delete_property(c_, window, Atom("_NET_WM_STRUT_PARTIAL"));
+    xcb_delete_property(c_, window, Atom("_NET_WM_STRUT"));
+    xcb_flush(c_);
+    return;
+  }
   xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, Atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12,
                       strut.data());
   xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, Atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4, strut.data());

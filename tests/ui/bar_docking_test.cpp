@@ -71,6 +71,33 @@ TEST(BarDocking, AutoHideIsRefusedWhereAnotherBarHides) {
   EXPECT_EQ(desktop.edgeOwners.at(kEdgeBottom), kOtherBar);
 }
 
+TEST(BarDocking, FloatingBarReservesAndClaimsNothingAndStaysOnTheScreen) {
+  fake::FakeAppBar desktop;
+  BarDocking docking(desktop);
+  struct Case { Rect stored, shown; };
+  const Case cases[] = {
+      {{100, 100, 640, 130}, {100, 100, 640, 130}},
+      {{900, 750, 1440, 780}, {484, 738, 1024, 768}},   // from a larger screen
+      {{-50, -20, 490, 10}, {0, 0, 540, 30}},
+      {{-10, 5, 2038, 35}, {0, 5, 2048, 35}},           // wider than the screen: its left side shows
+  };
+  for (const Case& c : cases) {
+    BarState state = At(kEdgeBottom, true);
+    docking.Apply(kBar, state, kScreen);
+    ASSERT_EQ(desktop.edgeOwners.at(kEdgeBottom), kBar);
+    state.edge = kEdgeFloating;
+    state.floating = c.stored;
+    const DockedPlace place = docking.Apply(kBar, state, kScreen);
+    EXPECT_EQ(place.shown, c.shown);
+    EXPECT_EQ(place.hidden, c.shown);
+    EXPECT_EQ(state.floating, c.shown);  // stored where it shows
+    EXPECT_FALSE(place.autoHide);
+    EXPECT_TRUE(state.autoHide);         // back at an edge it hides again
+    EXPECT_EQ(desktop.struts[kBar], (std::array<std::uint32_t, 12>{}));
+    EXPECT_TRUE(desktop.edgeOwners.empty());
+  }
+}
+
 TEST(BarDocking, DragPreviewReservesNothingYet) {
   fake::FakeAppBar desktop;
   BarDocking docking(desktop);

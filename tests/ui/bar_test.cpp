@@ -7,7 +7,8 @@ namespace ratimo::ui {
 namespace {
 
 constexpr Size kScreen{1024, 768};
-constexpr Rect kWhole{0, 0, 1024, 768};
+constexpr NaturalBar kNatural{{44, 30}, {540, 30}};
+constexpr std::uint32_t kDocks = kAllowSides | kAllowTopBottom;
 
 TEST(BarState, RecordRoundTripsAt48Bytes) {
   BarState s;
@@ -15,44 +16,49 @@ TEST(BarState, RecordRoundTripsAt48Bytes) {
   s.autoHide = true;
   s.alwaysOnTop = false;
   s.thickness = {44, 30, 44, 30};
-  s.floating = {100, 200, 144, 230};
+  s.floating = {100, 200, 640, 230};
   const auto bytes = EncodeBarState(s);
   ASSERT_EQ(bytes.size(), 48u);
   EXPECT_EQ(bytes[0], 48);
   EXPECT_EQ(bytes[4], 1);
-  EXPECT_EQ(DecodeBarState(bytes, kRateBarAllowed, {44, 30}), s);
+  EXPECT_EQ(bytes[32], 100);
+  EXPECT_EQ(bytes[40], 640 % 256);
+  EXPECT_EQ(DecodeBarState(bytes, kRateBarAllowed, kNatural), s);
 }
 
 TEST(BarState, WrongSizeOrEdgeFallsBackToTheDefault) {
   BarState stored;
   stored.autoHide = true;
   stored.alwaysOnTop = false;
-  struct Case { std::int32_t edge; std::size_t size; std::int32_t wantEdge; bool wantAutoHide; };
+  struct Case { std::int32_t edge; std::size_t size; std::uint32_t allowed; std::int32_t wantEdge; bool wantAutoHide; };
   const Case cases[] = {
-      {kEdgeBottom, 48, kEdgeBottom, true},  {kEdgeLeft, 48, kEdgeLeft, true},
-      {kEdgeBottom, 40, kEdgeRight, false},  {kEdgeBottom, 52, kEdgeRight, false},
-      {7, 48, kEdgeRight, true},             {-1, 48, kEdgeRight, true},
-      {kEdgeFloating, 48, kEdgeRight, true},  // the rate bar never floats
+      {kEdgeBottom, 48, kRateBarAllowed, kEdgeBottom, true},  {kEdgeLeft, 48, kRateBarAllowed, kEdgeLeft, true},
+      {kEdgeBottom, 40, kRateBarAllowed, kEdgeRight, false},  {kEdgeBottom, 52, kRateBarAllowed, kEdgeRight, false},
+      {7, 48, kRateBarAllowed, kEdgeRight, true},             {-1, 48, kRateBarAllowed, kEdgeRight, true},
+      {kEdgeFloating, 48, kRateBarAllowed, kEdgeFloating, true}, {kEdgeFloating, 48, kDocks, kEdgeRight, true},
+      {kEdgeTop, 48, kAllowSides | kAllowFloating, kEdgeRight, true},
   };
   for (const Case& c : cases) {
     stored.edge = c.edge;
     auto bytes = EncodeBarState(stored);
     bytes.resize(c.size);
-    const BarState s = DecodeBarState(bytes, kRateBarAllowed, {44, 30});
+    const BarState s = DecodeBarState(bytes, c.allowed, kNatural);
     EXPECT_EQ(s.edge, c.wantEdge) << c.edge << " " << c.size;
     EXPECT_EQ(s.autoHide, c.wantAutoHide) << c.edge << " " << c.size;
     EXPECT_EQ(s.thickness, (std::array<std::int32_t, 4>{44, 30, 44, 30}));
   }
-  EXPECT_EQ(DecodeBarState(std::nullopt, kRateBarAllowed, {44, 30}).alwaysOnTop, true);
+  const BarState fresh = DecodeBarState(std::nullopt, kRateBarAllowed, kNatural);
+  EXPECT_EQ(fresh.alwaysOnTop, true);
+  EXPECT_EQ(fresh.floating, (Rect{0, 0, 540, 30}));
 }
 
 TEST(BarState, StoredSizesGiveWayToTheNaturalOnesAndPositionsStayOnTheScreen) {
   BarState stored;
   stored.thickness = {500, 500, 500, 500};
   stored.floating = {2147483600, -2147483600, 10, 10};
-  const BarState s = DecodeBarState(EncodeBarState(stored), kRateBarAllowed | kAllowFloating, {44, 30});
+  const BarState s = DecodeBarState(EncodeBarState(stored), kRateBarAllowed, kNatural);
   EXPECT_EQ(s.thickness, (std::array<std::int32_t, 4>{44, 30, 44, 30}));
-  EXPECT_EQ(s.floating, (Rect{32767, -32768, 32767 + 44, -32768 + 30}));
+  EXPECT_EQ(s.floating, (Rect{32767, -32768, 32767 + 540, -32768 + 30}));
 }
 
 TEST(BarGeometry, DockedStripStrutAndHiddenPlacePerEdge) {
@@ -84,21 +90,50 @@ TEST(BarGeometry, DragProposesTheEdgeNearestTheCursor) {
   struct Case { std::int32_t x, y; std::uint32_t allowed; bool ctrl; std::int32_t edge; };
   const Case cases[] = {
       // Upper third near the centre line: |dy| × 1024 > |dx| × 768.
-      {512, 100, kRateBarAllowed, false, kEdgeTop},
-      {700, 200, kRateBarAllowed, false, kEdgeTop},
-      {800, 200, kRateBarAllowed, false, kEdgeRight},
-      {512, 700, kRateBarAllowed, false, kEdgeBottom},
-      {10, 384, kRateBarAllowed, false, kEdgeLeft},
-      {1000, 384, kRateBarAllowed, false, kEdgeRight},
+      {512, 100, kDocks, false, kEdgeTop},
+      {700, 200, kDocks, false, kEdgeTop},
+      {800, 200, kDocks, false, kEdgeRight},
+      {512, 700, kDocks, false, kEdgeBottom},
+      {10, 384, kDocks, false, kEdgeLeft},
+      {1000, 384, kDocks, false, kEdgeRight},
       {10, 384, kAllowTopBottom, false, kEdgeBottom},
       {512, 100, kAllowSides, false, kEdgeRight},
       {500, 100, kAllowSides, false, kEdgeLeft},
-      {512, 384, kRateBarAllowed | kAllowFloating, false, kEdgeFloating},
-      {5, 384, kRateBarAllowed | kAllowFloating, false, kEdgeLeft},
-      {5, 384, kRateBarAllowed | kAllowFloating, true, kEdgeFloating},
+      // The rate bar floats unless the cursor is within 16 pixels of an edge, or Ctrl is down.
+      {512, 384, kRateBarAllowed, false, kEdgeFloating},
+      {512, 16, kRateBarAllowed, false, kEdgeFloating},
+      {512, 15, kRateBarAllowed, false, kEdgeTop},
+      {1008, 384, kRateBarAllowed, false, kEdgeRight},
+      {5, 384, kRateBarAllowed, false, kEdgeLeft},
+      {5, 384, kRateBarAllowed, true, kEdgeFloating},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ProposeEdge(c.x, c.y, kScreen, c.allowed, c.ctrl, {16, 16}), c.edge) << c.x << "," << c.y;
+}
+
+TEST(BarGeometry, InnerBorderSizesTheDockedBarWithinItsLimits) {
+  struct Hit { std::int32_t edge; std::int32_t x, y; bool border; };
+  const Hit hits[] = {
+      {kEdgeRight, 0, 300, true},   {kEdgeRight, 3, 300, true},  {kEdgeRight, 4, 300, false},
+      {kEdgeRight, 43, 300, false}, {kEdgeLeft, 40, 300, true},  {kEdgeLeft, 39, 300, false},
+      {kEdgeLeft, 0, 300, false},   {kEdgeTop, 500, 26, true},   {kEdgeTop, 500, 25, false},
+      {kEdgeBottom, 500, 0, true},  {kEdgeBottom, 500, 29, false}, {kEdgeFloating, 0, 0, false},
+  };
+  for (const Hit& h : hits) {
+    const Size client = h.edge == kEdgeFloating ? kNatural.floating : Vertical(h.edge) ? Size{44, 768} : Size{1024, 30};
+    EXPECT_EQ(OnInnerBorder(h.edge, client, h.x, h.y), h.border) << h.edge << " " << h.x << "," << h.y;
+  }
+  // Pixels across at the sides, whole rows at the top and bottom, from the natural thickness to
+  // half the screen.
+  struct Sizing { std::int32_t edge, wanted, thickness; };
+  const Sizing sizes[] = {
+      {kEdgeRight, 125, 125}, {kEdgeLeft, 45, 45},    {kEdgeRight, 20, 44},   {kEdgeLeft, -300, 44},
+      {kEdgeRight, 512, 512}, {kEdgeLeft, 900, 512},  {kEdgeBottom, 30, 30},  {kEdgeBottom, 44, 30},
+      {kEdgeBottom, 45, 60},  {kEdgeTop, 69, 60},     {kEdgeTop, 75, 90},     {kEdgeTop, 10, 30},
+      {kEdgeBottom, 384, 360}, {kEdgeBottom, 700, 360},
+  };
+  for (const Sizing& c : sizes)
+    EXPECT_EQ(SizedThickness(c.edge, c.wanted, kNatural.docked, kScreen), c.thickness) << c.edge << " " << c.wanted;
 }
 
 TEST(BarGeometry, HidesOnlyWhenInactiveAndTheCursorIsAway) {

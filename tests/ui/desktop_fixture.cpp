@@ -98,6 +98,14 @@ rig::ProcessResult RatmonDesktopTest::Xdo(const std::vector<std::string>& args) 
   return rig::runProcess(argv);
 }
 
+void RatmonDesktopTest::Drag(int fromX, int fromY, int toX, int toY) {
+  Xdo({"mousemove", std::to_string(fromX), std::to_string(fromY)});
+  Xdo({"mousedown", "1"});
+  Xdo({"mousemove", std::to_string(toX), std::to_string(toY)});
+  Xdo({"mousemove_relative", "1", "1"});
+  Xdo({"mouseup", "1"});
+}
+
 rig::ProcessResult RatmonDesktopTest::Wmctrl(const std::vector<std::string>& args) {
   std::vector<std::string> argv{"env", "DISPLAY=" + desktop_->display(), "wmctrl"};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -117,7 +125,7 @@ std::string RatmonDesktopTest::WaitForWindow(const std::function<bool(const std:
   waitFor(
       [&] {
         for (const auto& id : RatmonWindows())
-          if (wanted(Title(id))) window = id;
+          if (wanted(id)) window = id;
         return !window.empty();
       },
       what);
@@ -125,17 +133,30 @@ std::string RatmonDesktopTest::WaitForWindow(const std::function<bool(const std:
 }
 
 std::string RatmonDesktopTest::WaitForWindow(const std::string& title) {
-  return WaitForWindow([&](const std::string& shown) { return shown == title; }, "window \"" + title + "\"");
+  return WaitForWindow([&](const std::string& id) { return Title(id) == title; }, "window \"" + title + "\"");
 }
 
 std::string RatmonDesktopTest::WaitForRates() {
-  return WaitForWindow([](const std::string& title) { return ParseRates(title).has_value(); }, "display of the rates");
+  return WaitForWindow([&](const std::string& id) { return ParseRates(Title(id)).has_value(); }, "display of the rates");
+}
+
+std::string RatmonDesktopTest::WaitForBar(const std::vector<int>& at, bool docked, const std::string& what) {
+  return WaitForWindow(
+      [&](const std::string& id) {
+        const bool dock = Xprop(id, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DOCK") != std::string::npos;
+        return ParseRates(Title(id)) && Geometry(id) == at && dock == docked;
+      },
+      what);
 }
 
 std::string RatmonDesktopTest::Title(const std::string& window) {
   std::string title = Xdo({"getwindowname", window}).out;
   if (!title.empty() && title.back() == '\n') title.pop_back();
   return title;
+}
+
+std::string RatmonDesktopTest::Xprop(const std::string& window, const std::string& name) {
+  return rig::runProcess({"xprop", "-display", desktop_->display(), "-id", window, name}).out;
 }
 
 std::vector<int> RatmonDesktopTest::Geometry(const std::string& window) {

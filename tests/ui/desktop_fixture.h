@@ -44,14 +44,22 @@ class RatmonDesktopTest : public ServiceBusTest {
   // xdotool on the desktop.
   rig::ProcessResult Xdo(const std::vector<std::string>& args);
   rig::ProcessResult Wmctrl(const std::vector<std::string>& args);
+  // Presses the primary button at (fromX, fromY), moves to (toX, toY) and one pixel on, and
+  // lets go.
+  void Drag(int fromX, int fromY, int toX, int toY);
   // The visible windows of ratmon (displays, menus, tooltips, dialogs).
   std::vector<std::string> RatmonWindows();
-  // A visible window of ratmon whose title is wanted.
-  std::string WaitForWindow(const std::function<bool(const std::string& title)>& wanted, const std::string& what);
+  // A visible window of ratmon that is wanted.
+  std::string WaitForWindow(const std::function<bool(const std::string& window)>& wanted, const std::string& what);
   std::string WaitForWindow(const std::string& title);
   // The window that shows "Download %d kbit/s Upload %d kbit/s" (compact window or toolbar).
   std::string WaitForRates();
+  // The toolbar at {x, y, width, height}, docked or floating. A change between the two brings a
+  // new window; the old one shows the drag until the button comes up.
+  std::string WaitForBar(const std::vector<int>& at, bool docked, const std::string& what);
   std::string Title(const std::string& window);
+  // xprop's line for the window's property ("NAME(TYPE) = value", or that it has none).
+  std::string Xprop(const std::string& window, const std::string& name);
   // {x, y, width, height} as xdotool reports the window.
   std::vector<int> Geometry(const std::string& window);
   // The window's rates reach the shaped rate (within what framing and TCP leave of it).

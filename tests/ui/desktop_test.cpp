@@ -28,6 +28,12 @@ std::vector<int> WorkArea(const rig::Desktop& desktop) {
   return numbers;
 }
 
+// The toolbar's record as the user's file holds it now.
+ui::BarState StoredBar() {
+  auto registry = Registry::OpenDefault();
+  return ui::ProfileStore(*registry).LoadBarState(ui::kRateBarAllowed, ui::NaturalBarSize());
+}
+
 TEST_F(Ratmon, CompactWindowShowsTheMeasuredRatesOnTopAndTheTrayTooltipToo) {
   StartMeasuredLine();
   StartRatmon();
@@ -154,7 +160,7 @@ TEST_F(Ratmon, TestButtonAsksTheServiceToCheckTheLineAndShowsTheAnswer) {
   Screenshot(compact, "test-passed.png");
 }
 
-TEST_F(Ratmon, ToolbarDocksAtEachEdgeReservesItsStripAndFollowsADrag) {
+TEST_F(Ratmon, ToolbarDocksAtEachEdgeReservesItsStripFollowsADragAndGrowsByItsInnerBorder) {
   StartMeasuredLine();
   ui::UiProfile profile;
   profile.displayFlags = ui::kDisplayOn;  // the toolbar
@@ -164,37 +170,72 @@ TEST_F(Ratmon, ToolbarDocksAtEachEdgeReservesItsStripAndFollowsADrag) {
   EXPECT_NE(desktop().property(bar, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DOCK"), std::string::npos);
   ASSERT_TRUE(waitFor([&] { return ShowsShapedRate(bar); }, "shaped rate in " + Title(bar)));
 
-  struct Edge {
+  struct Step {
     const char* name;
-    int dragX, dragY;     // where the drag ends
-    std::vector<int> at;  // the bar's x, y, width, height
-    const char* strut;    // its _NET_WM_STRUT_PARTIAL
+    std::vector<int> drag;  // from x, y to x, y; none at the start
+    std::vector<int> at;    // the bar's x, y, width, height
+    const char* strut;      // its _NET_WM_STRUT_PARTIAL
     std::vector<int> workArea;
   };
-  const Edge edges[] = {
-      {"right", 0, 0, {980, 0, 44, 768}, "0, 44, 0, 0, 0, 0, 0, 767, 0, 0, 0, 0", {0, 0, 980, 768}},
-      {"top", 512, 60, {0, 0, 1024, 30}, "0, 0, 30, 0, 0, 0, 0, 0, 0, 1023, 0, 0", {0, 30, 1024, 738}},
-      {"left", 30, 384, {0, 0, 44, 768}, "44, 0, 0, 0, 0, 767, 0, 0, 0, 0, 0, 0", {44, 0, 980, 768}},
-      {"bottom", 512, 700, {0, 738, 1024, 30}, "0, 0, 0, 30, 0, 0, 0, 0, 0, 0, 0, 1023", {0, 0, 1024, 738}},
+  // Moves press the bar near its middle and end within 16 pixels of an edge (further in it would
+  // float); sizes press its inner border: pixels across at the sides, whole rows at the bottom.
+  const Step steps[] = {
+      {"right", {}, {980, 0, 44, 768}, "0, 44, 0, 0, 0, 0, 0, 767, 0, 0, 0, 0", {0, 0, 980, 768}},
+      {"right-wider", {981, 384, 900, 384}, {900, 0, 124, 768}, "0, 124, 0, 0, 0, 0, 0, 767, 0, 0, 0, 0", {0, 0, 900, 768}},
+      {"top", {964, 386, 512, 2}, {0, 0, 1024, 30}, "0, 0, 30, 0, 0, 0, 0, 0, 0, 1023, 0, 0", {0, 30, 1024, 738}},
+      {"left", {514, 17, 2, 384}, {0, 0, 44, 768}, "44, 0, 0, 0, 0, 767, 0, 0, 0, 0, 0, 0", {44, 0, 980, 768}},
+      {"bottom", {24, 386, 512, 764}, {0, 738, 1024, 30}, "0, 0, 0, 30, 0, 0, 0, 0, 0, 0, 0, 1023", {0, 0, 1024, 738}},
+      {"bottom-higher", {512, 739, 512, 700}, {0, 708, 1024, 60}, "0, 0, 0, 60, 0, 0, 0, 0, 0, 0, 0, 1023",
+       {0, 0, 1024, 708}},
   };
-  for (const Edge& edge : edges) {
-    if (edge.dragX || edge.dragY) {
-      const auto g = Geometry(bar);
-      ASSERT_EQ(g.size(), 4u);
-      Xdo({"mousemove", std::to_string(g[0] + g[2] / 2 + 2), std::to_string(g[1] + g[3] / 2 + 2)});
-      Xdo({"mousedown", "1"});
-      Xdo({"mousemove", std::to_string(edge.dragX), std::to_string(edge.dragY)});
-      Xdo({"mousemove_relative", "1", "1"});
-      Xdo({"mouseup", "1"});
-    }
-    EXPECT_TRUE(waitFor([&] { return Geometry(bar) == edge.at; }, std::string("bar at the ") + edge.name));
-    EXPECT_TRUE(waitFor([&] { return desktop().property(bar, "_NET_WM_STRUT_PARTIAL") == edge.strut; },
-                        std::string("strut at the ") + edge.name));
-    EXPECT_TRUE(waitFor([&] { return WorkArea(desktop()) == edge.workArea; }, std::string("work area without the ") + edge.name));
+  for (const Step& step : steps) {
+    if (!step.drag.empty()) Drag(step.drag[0], step.drag[1], step.drag[2], step.drag[3]);
+    EXPECT_TRUE(waitFor([&] { return Geometry(bar) == step.at; }, std::string("bar ") + step.name));
+    EXPECT_TRUE(waitFor([&] { return desktop().property(bar, "_NET_WM_STRUT_PARTIAL") == step.strut; },
+                        std::string("strut of the bar ") + step.name));
+    EXPECT_TRUE(waitFor([&] { return WorkArea(desktop()) == step.workArea; },
+                        std::string("work area without the bar ") + step.name));
     Xdo({"mousemove", "512", "384"});
-    Screenshot(bar, std::string("bar-") + edge.name + ".png");
+    Screenshot(bar, std::string("bar-") + step.name + ".png");
   }
   desktop().screenshot("root", outputDir() / "bar-bottom-screen.png");
+}
+
+TEST_F(Ratmon, ToolbarFloatsAwayFromTheEdgesKeepsItsPlaceAndDocksAgain) {
+  StartMeasuredLine();
+  ui::UiProfile profile;
+  profile.displayFlags = ui::kDisplayOn;
+  ASSERT_TRUE(Store().SaveProfile(profile));
+  StartRatmon();
+  std::string bar = WaitForRates();
+  ASSERT_TRUE(waitFor([&] { return WorkArea(desktop()) == std::vector<int>{0, 0, 980, 768}; }, "strip at the right"));
+
+  // Into the middle: a window of its own, centred under the cursor with its top at it.
+  Drag(1004, 386, 512, 384);
+  bar = WaitForBar({513 - 270, 385, 540, 30}, false, "floating bar");
+  EXPECT_EQ(Xprop(bar, "_NET_WM_STRUT_PARTIAL").find(" = "), std::string::npos) << "floating bar with a strut";
+  EXPECT_TRUE(waitFor([&] { return WorkArea(desktop()) == std::vector<int>{0, 0, 1024, 768}; }, "whole work area"));
+  EXPECT_TRUE(waitFor([&] { return Xprop(bar, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE") != std::string::npos; },
+                      "floating bar on top"));
+  const ui::Rect floating{243, 385, 783, 415};
+  EXPECT_TRUE(waitFor([&] { return StoredBar().edge == ui::kEdgeFloating && StoredBar().floating == floating; },
+                      "floating place in BarState"));
+  EXPECT_TRUE(waitFor([&] { return ShowsShapedRate(bar); }, "shaped rate in the floating bar"));
+  Xdo({"mousemove", "512", "100"});
+  Screenshot(bar, "bar-floating.png");
+  desktop().screenshot("root", outputDir() / "bar-floating-screen.png");
+
+  // Back onto the bottom edge it docks there and reserves its strip; the floating place stays.
+  Drag(300, 400, 512, 764);
+  bar = WaitForBar({0, 738, 1024, 30}, true, "bar docked at the bottom");
+  EXPECT_TRUE(waitFor(
+      [&] {
+        return Xprop(bar, "_NET_WM_STRUT_PARTIAL").find("= 0, 0, 0, 30, 0, 0, 0, 0, 0, 0, 0, 1023") != std::string::npos;
+      },
+      "strut at the bottom"));
+  EXPECT_TRUE(waitFor([&] { return WorkArea(desktop()) == std::vector<int>{0, 0, 1024, 738}; }, "work area above it"));
+  EXPECT_TRUE(waitFor([&] { return StoredBar().edge == ui::kEdgeBottom && StoredBar().floating == floating; },
+                      "bottom edge in BarState"));
 }
 
 TEST_F(Ratmon, MaximisedWindowsKeepClearOfTheBarAndFullScreenGoesOverIt) {
@@ -278,14 +319,7 @@ TEST_F(Ratmon, AutoHideIsRefusedAtAnEdgeWhereAnotherBarHides) {
   const std::string box = WaitForWindow("Orvel Ratimo");
   Screenshot(box, "autohide-refused.png");
   // The refused bar docks at the same edge and reserves its strip instead.
-  std::string second;
-  EXPECT_TRUE(waitFor(
-      [&] {
-        for (const auto& id : RatmonWindows())
-          if (id != first && ParseRates(Title(id)) && Geometry(id) == std::vector<int>{0, 738, 1024, 30}) second = id;
-        return !second.empty();
-      },
-      "second bar docked at the bottom"));
+  EXPECT_NE(WaitForBar({0, 738, 1024, 30}, true, "second bar docked at the bottom"), "");
   EXPECT_TRUE(waitFor([&] { return WorkArea(desktop()) == std::vector<int>{0, 0, 1024, 738}; }, "its strip reserved"));
 }
 

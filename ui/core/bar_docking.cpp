@@ -19,6 +19,12 @@ DockedPlace BarDocking::Apply(IAppBar::Window window, BarState& state, const Rec
   Release();
   window_ = window;
   DockedPlace place;
+  if (state.edge == kEdgeFloating) {
+    state.floating = KeptOnScreen(state.floating, screen);
+    place.shown = place.hidden = state.floating;
+    appBar_.SetStrut(window, {});
+    return place;
+  }
   if (state.autoHide) {
     if (appBar_.ClaimAutoHideEdge(window, state.edge)) {
       claimed_ = state.edge;
@@ -27,6 +33,7 @@ DockedPlace BarDocking::Apply(IAppBar::Window window, BarState& state, const Rec
       state.autoHide = false;
     }
   }
+  place.autoHide = state.autoHide;
   const Size screenSize{screen.width(), screen.height()};
   place.shown = DockedRect(state.autoHide ? screen : Area(window, screen), state.edge, state.thickness[state.edge]);
   place.hidden = HiddenRect(place.shown, state.edge, screenSize, 1);

@@ -1,6 +1,7 @@
 // Docking the rate bar at an edge: the strip it takes (the screen without what other docks
 // reserve), the strip it reserves (nothing while it hides automatically), its hidden place, and
-// the claim of the edge for an auto-hidden bar, which another bar there refuses.
+// the claim of the edge for an auto-hidden bar, which another bar there refuses. A floating bar
+// reserves and claims nothing and stays on the screen.
 #pragma once
 #include "platform/app_bar.h"
 #include "ui/core/bar_geometry.h"
@@ -10,6 +11,7 @@ namespace ratimo::ui {
 
 struct DockedPlace {
   Rect shown, hidden;
+  bool autoHide = false;  // it hides at its edge (never while floating)
   bool autoHideRefused = false;
 };
 
@@ -19,7 +21,8 @@ class BarDocking {
   // Gives up a claimed edge.
   ~BarDocking();
 
-  // Applies `state` to `window` on `screen`; a refused auto-hide is switched off in `state`.
+  // Applies `state` to `window` on `screen`; a refused auto-hide is switched off in `state`, a
+  // floating place is moved onto the screen.
   DockedPlace Apply(IAppBar::Window window, BarState& state, const Rect& screen);
   // Where the bar goes at `edge` while it is dragged there (nothing reserved yet).
   Rect Preview(IAppBar::Window window, const BarState& state, std::int32_t edge, const Rect& screen);

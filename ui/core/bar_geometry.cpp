@@ -16,8 +16,16 @@ struct Slot {
 constexpr std::int32_t kGaugeThickness = 18;
 constexpr std::int32_t kButton = 26;
 constexpr std::int32_t kStart = 4;
+// The inner border's width that sizes a docked bar.
+constexpr std::int32_t kSizingBorder = 4;
 
 }  // namespace
+
+Rect KeptOnScreen(const Rect& window, const Rect& screen) {
+  const std::int32_t left = std::max(std::min(window.left, screen.right - window.width()), screen.left);
+  const std::int32_t top = std::max(std::min(window.top, screen.bottom - window.height()), screen.top);
+  return {left, top, left + window.width(), top + window.height()};
+}
 
 bool EdgeAllowed(std::int32_t edge, std::uint32_t allowed) {
   switch (edge) {
@@ -92,6 +100,27 @@ std::int32_t ProposeEdge(std::int32_t x, std::int32_t y, Size screen, std::uint3
   return dx < 0 ? kEdgeLeft : kEdgeRight;
 }
 
+NaturalBar NaturalBarSize() { return {{44, 30}, {540, 30}}; }
+
+bool OnInnerBorder(std::int32_t edge, Size client, std::int32_t x, std::int32_t y) {
+  switch (edge) {
+    case kEdgeLeft: return x >= client.width - kSizingBorder;
+    case kEdgeTop: return y >= client.height - kSizingBorder;
+    case kEdgeRight: return x < kSizingBorder;
+    case kEdgeBottom: return y < kSizingBorder;
+    default: return false;
+  }
+}
+
+std::int32_t SizedThickness(std::int32_t edge, std::int32_t wanted, Size docked, Size screen) {
+  const bool vertical = Vertical(edge);
+  const std::int32_t step = vertical ? 1 : docked.height;
+  const std::int32_t least = vertical ? docked.width : docked.height;
+  const std::int32_t most = std::max((vertical ? screen.width : screen.height) / 2 / step * step, least);
+  const std::int32_t snapped = (std::max(wanted, 0) + step / 2) / step * step;
+  return std::clamp(snapped, least, most);
+}
+
 bool ShouldHide(const Rect& bar, std::int32_t x, std::int32_t y, bool active, Size doubleClick) {
   const Rect near{bar.left - 2 * doubleClick.width, bar.top - 2 * doubleClick.height,
                   bar.right + 2 * doubleClick.width, bar.bottom + 2 * doubleClick.height};
@@ -135,7 +164,5 @@ std::array<Rect, kBarControls> LayoutBar(std::int32_t edge, Size client, std::in
   }
   return rects;
 }
-
-Size NaturalBarSize() { return {44, 30}; }
 
 }  // namespace ratimo::ui

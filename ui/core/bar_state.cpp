@@ -31,9 +31,11 @@ std::vector<std::uint8_t> EncodeBarState(const BarState& s) {
   return bytes;
 }
 
-BarState DecodeBarState(const std::optional<std::vector<std::uint8_t>>& stored, std::uint32_t allowed, Size natural) {
+BarState DecodeBarState(const std::optional<std::vector<std::uint8_t>>& stored, std::uint32_t allowed,
+                        const NaturalBar& natural) {
   BarState s;
-  s.floating = {0, 0, natural.width, natural.height};
+  const Size floating = natural.floating;
+  s.floating = {0, 0, floating.width, floating.height};
   if (stored && stored->size() == kBarStateSize) {
     if (EdgeAllowed(Get(*stored, 4), allowed)) s.edge = Get(*stored, 4);
     s.autoHide = Get(*stored, 8) != 0;
@@ -41,9 +43,10 @@ BarState DecodeBarState(const std::optional<std::vector<std::uint8_t>>& stored, 
     // Screen coordinates fit in 16 bits; a damaged record must not overflow the rectangle.
     const std::int32_t left = std::clamp(Get(*stored, 32), -32768, 32767);
     const std::int32_t top = std::clamp(Get(*stored, 36), -32768, 32767);
-    s.floating = {left, top, left + natural.width, top + natural.height};
+    s.floating = {left, top, left + floating.width, top + floating.height};
   }
-  s.thickness = {natural.width, natural.height, natural.width, natural.height};
+  const Size docked = natural.docked;
+  s.thickness = {docked.width, docked.height, docked.width, docked.height};
   return s;
 }
 

@@ -1,4 +1,4 @@
-// The docked toolbar's stored state: 48 bytes, little-endian, the value "BarState" of the
+// The toolbar's stored state: 48 bytes, little-endian, the value "BarState" of the
 // user's settings.
 #pragma once
 #include <array>
@@ -28,6 +28,6 @@ std::vector<std::uint8_t> EncodeBarState(const BarState& state);
 // Thickness and floating size are always the bar's natural ones; only the edge, the two
 // switches and the floating position are taken from the record.
 BarState DecodeBarState(const std::optional<std::vector<std::uint8_t>>& stored, std::uint32_t allowed,
-                        Size natural);
+                        const NaturalBar& natural);
 
 }  // namespace ratimo::ui

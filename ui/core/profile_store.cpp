@@ -42,7 +42,7 @@ bool ProfileStore::SaveProfile(const UiProfile& profile) {
          REG_OK;
 }
 
-BarState ProfileStore::LoadBarState(std::uint32_t allowed, Size natural) {
+BarState ProfileStore::LoadBarState(std::uint32_t allowed, const NaturalBar& natural) {
   return DecodeBarState(Binary("BarState"), allowed, natural);
 }
 

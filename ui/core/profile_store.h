@@ -19,7 +19,7 @@ class ProfileStore {
   UiProfile LoadProfile();
   bool SaveProfile(const UiProfile& profile);
 
-  BarState LoadBarState(std::uint32_t allowed, Size natural);
+  BarState LoadBarState(std::uint32_t allowed, const NaturalBar& natural);
   bool SaveBarState(const BarState& state);
 
   // The compact window's place ("Left" and "Top"), when both are stored.
