@@ -13,6 +13,7 @@ constexpr const char* kTcpipParameters = "SYSTEM\\CurrentControlSet\\Services\\T
 constexpr std::uint32_t kWindowSize = 32767;
 constexpr std::uint32_t kWindowScaling = 1;
 constexpr std::uint32_t kOptimisedAbove = 10000;
+constexpr std::uint32_t kFullWindowFrom = 32000;
 
 }  // namespace
 
@@ -20,10 +21,19 @@ TcpOptimizer::Files TcpOptimizer::DefaultFiles() {
   return {SystemRoot() / "etc/sysctl.d/60-ratimo-dsl.conf"};
 }
 
+std::optional<std::uint32_t> TcpOptimizer::Parameter(const char* name) {
+  auto value = registry_.GetValue(RegRoot::HKLM, kTcpipParameters, name);
+  return value ? value->AsDword() : std::nullopt;
+}
+
 bool TcpOptimizer::IsOptimised() {
-  auto value = registry_.GetValue(RegRoot::HKLM, kTcpipParameters, "TcpWindowSize");
-  auto window = value ? value->AsDword() : std::nullopt;
+  auto window = Parameter("TcpWindowSize");
   return window && *window > kOptimisedAbove;
+}
+
+bool TcpOptimizer::AlreadyOptimised() {
+  auto window = Parameter("TcpWindowSize");
+  return window && *window >= kFullWindowFrom && Parameter("Tcp1323Opts") == kWindowScaling;
 }
 
 HRESULT TcpOptimizer::Optimise(bool on) {

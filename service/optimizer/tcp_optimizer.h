@@ -3,7 +3,9 @@
 // (taking effect at the next start of the machine, as the callers tell the user); on Linux a
 // sysctl drop-in carries the same intent to the kernel.
 #pragma once
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "common/hresult.h"
 #include "platform/registry/registry.h"
@@ -25,11 +27,15 @@ class TcpOptimizer {
 
   // Whether a receive window above 10000 is configured, whoever set it.
   bool IsOptimised();
+  // Whether what Optimise(true) writes is in force: a window of at least 32000 and window
+  // scaling on. Setup asks this before it offers the optimisation.
+  bool AlreadyOptimised();
   // On: writes the optimised values; off: deletes them again. S_FALSE when a value or the
   // drop-in could not be written or removed (IsOptimised then tells what is in force).
   HRESULT Optimise(bool on);
 
  private:
+  std::optional<std::uint32_t> Parameter(const char* name);
   bool WriteDropIn();
   bool RemoveDropIn();
 

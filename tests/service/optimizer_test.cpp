@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
 #include "service/optimizer/tcp_optimizer.h"
 #include "tests/service/service_test_support.h"
@@ -39,6 +40,33 @@ TEST_F(OptimizerTest, AnyWindowAboveTenThousandCountsWhoeverSetIt) {
     ASSERT_EQ(registry_->SetValue(RegRoot::HKLM, kParameters, "TcpWindowSize", value), REG_OK);
     EXPECT_EQ(optimizer.IsOptimised(), optimised);
   }
+}
+
+// Setup offers the optimisation unless its own values are in force: a window of at least 32000
+// and window scaling, which a window of 16000 alone is not.
+TEST_F(OptimizerTest, SetupCountsOnlyAFullWindowWithScalingAsAlreadyOptimised) {
+  auto optimizer = Optimizer("4096 131072 6291456");
+  EXPECT_FALSE(optimizer.AlreadyOptimised());
+  struct Case {
+    std::optional<RegValue> window, scaling;
+    bool already;
+  } cases[] = {
+      {RegValue::Dword(32767), RegValue::Dword(1), true},   {RegValue::Dword(32000), RegValue::Dword(1), true},
+      {RegValue::Dword(65535), RegValue::Dword(1), true},   {RegValue::Dword(31999), RegValue::Dword(1), false},
+      {RegValue::Dword(16000), RegValue::Dword(1), false},  {RegValue::Dword(32767), RegValue::Dword(3), false},
+      {RegValue::Dword(32767), std::nullopt, false},        {std::nullopt, RegValue::Dword(1), false},
+      {RegValue::Sz("32767"), RegValue::Dword(1), false},   {RegValue::Dword(32767), RegValue::Sz("1"), false},
+  };
+  for (const auto& c : cases) {
+    for (const auto& [name, value] : {std::pair{"TcpWindowSize", c.window}, {"Tcp1323Opts", c.scaling}}) {
+      if (value) ASSERT_EQ(registry_->SetValue(RegRoot::HKLM, kParameters, name, *value), REG_OK);
+      else registry_->DeleteValue(RegRoot::HKLM, kParameters, name);
+    }
+    EXPECT_EQ(optimizer.AlreadyOptimised(), c.already) << (c.window ? c.window->AsDword().value_or(0) : 0);
+  }
+  // What the optimisation writes is what setup looks for.
+  ASSERT_EQ(optimizer.Optimise(true), S_OK);
+  EXPECT_TRUE(optimizer.AlreadyOptimised());
 }
 
 TEST_F(OptimizerTest, OnWritesTheValuesAndNeverLowersTheKernelsWindow) {

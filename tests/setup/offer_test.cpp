@@ -1,0 +1,96 @@
+// The end of a completion: the optimisation offer and the restart questions, answered by a
+// script, with the installed ratmon doing the optimisation.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "service/optimizer/tcp_optimizer.h"
+#include "setup/core/setup_run.h"
+#include "setup/core/texts.h"
+#include "tests/setup/install_fixture.h"
+
+namespace ratimo::setup::test {
+namespace {
+
+class ScriptedDialogs : public Dialogs {
+ public:
+  explicit ScriptedDialogs(std::function<bool(int)> answer) : answer_(std::move(answer)) {}
+  bool Ask(const std::string& question) override {
+    for (int id : {kTextAskOptimise, kTextRestartAfterOptimise, kTextRestartForInit, kTextAskUninstall})
+      if (question == Text(id)) {
+        asked.push_back(id);
+        return answer_(id);
+      }
+    ADD_FAILURE() << "unexpected question: " << question;
+    return false;
+  }
+  std::string AskText(const std::string&, const std::string& proposal) override { return proposal; }
+  void Notice(const std::string&) override {}
+  void Warning(const std::string& text) override { ADD_FAILURE() << text; }
+
+  std::vector<int> asked;
+
+ private:
+  std::function<bool(int)> answer_;
+};
+
+class CountingRestarter : public Restarter {
+ public:
+  int Restart() override {
+    ++calls;
+    return 0;
+  }
+  int calls = 0;
+};
+
+using Offer = InstallTest;
+
+// ratmon applies the optimisation in a process of its own; the restart it needs is offered only
+// once that process has ended and the values are in force.
+TEST_F(Offer, TheRestartIsOfferedOnlyOnceTheOptimisationIsWritten) {
+  auto registry = Registry::OpenDefault();
+  TcpOptimizer optimizer(*registry, TcpOptimizer::DefaultFiles());
+  struct Case {
+    const char* what;
+    bool quiet;
+    std::map<int, bool> answers;
+    std::vector<int> asked;
+    int restarts;
+    bool optimised;
+  } cases[] = {
+      {"quiet", true, {}, {}, 0, false},
+      {"declined", false, {{kTextAskOptimise, false}}, {kTextAskOptimise}, 0, false},
+      {"chosen, restart later", false, {{kTextAskOptimise, true}, {kTextRestartAfterOptimise, false}},
+       {kTextAskOptimise, kTextRestartAfterOptimise}, 0, true},
+      {"chosen again, restart now", false, {{kTextAskOptimise, true}, {kTextRestartAfterOptimise, true}},
+       {kTextAskOptimise, kTextRestartAfterOptimise}, 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each round starts from the standard values.
+    ASSERT_EQ(optimizer.Optimise(false), S_OK);
+    bool optimisedWhenAsked = false;
+    ScriptedDialogs dialogs([&](int id) {
+      if (id == kTextRestartAfterOptimise) optimisedWhenAsked = optimizer.AlreadyOptimised();
+      return c.answers.at(id);
+    });
+    CountingRestarter restarter;
+    SetupRun run{*registry, dialogs, restarter, stage(), c.quiet, [&] { return optimizer.AlreadyOptimised(); }};
+    EXPECT_EQ(Complete(run), kExitOk);
+    EXPECT_EQ(dialogs.asked, c.asked);
+    EXPECT_EQ(restarter.calls, c.restarts);
+    EXPECT_EQ(optimizer.AlreadyOptimised(), c.optimised);
+    EXPECT_EQ(optimisedWhenAsked, c.optimised);
+  }
+  // Optimised already: nothing to offer, and nothing needs a restart.
+  ScriptedDialogs dialogs([](int) { return true; });
+  CountingRestarter restarter;
+  SetupRun run{*registry, dialogs, restarter, stage(), false, [&] { return optimizer.AlreadyOptimised(); }};
+  EXPECT_EQ(Complete(run), kExitOk);
+  EXPECT_TRUE(dialogs.asked.empty());
+  EXPECT_EQ(restarter.calls, 0);
+}
+
+}  // namespace
+}  // namespace ratimo::setup::test
