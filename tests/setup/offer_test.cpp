@@ -92,5 +92,23 @@ TEST_F(Offer, TheRestartIsOfferedOnlyOnceTheOptimisationIsWritten) {
   EXPECT_EQ(restarter.calls, 0);
 }
 
+// The restart goes to logind on the system bus, not interactive: setup asked the user already.
+TEST_F(Offer, TheRestartIsAskedOfLogind) {
+  const std::string bus = rig().bus("bus");
+  setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.c_str(), 1);
+  LogindRestarter restarter;
+  const int refused = restarter.Restart();
+  EXPECT_LT(refused, 0) << "no logind on the bus";
+  EXPECT_EQ(Format(kTextRestartFailed, -refused).rfind("Windows konnte nicht neu gestartet werden!\nFehlercode: ", 0), 0u);
+
+  // The stand-in ends with its input: a pipe that stays open keeps it running.
+  const auto said = root() / "logind.out";
+  rig().call({"spawn", "logind", "-", "sh", "-c", "sleep infinity | /usr/bin/python3 \"$0\" \"$1\" >\"$2\"", FAKE_LOGIND,
+              bus, said.string()});
+  ASSERT_TRUE(waitFor([&] { return ReadFile(said) == "ready\n"; }, "the stand-in's name on the bus"));
+  EXPECT_EQ(restarter.Restart(), 0);
+  EXPECT_TRUE(waitFor([&] { return ReadFile(said) == "ready\nreboot False\n"; }, "the reboot request")) << ReadFile(said);
+}
+
 }  // namespace
 }  // namespace ratimo::setup::test

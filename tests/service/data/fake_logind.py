@@ -3,7 +3,7 @@
 as the first argument. Inhibit hands out the write end of a pipe and prints "inhibit WHAT WHO
 MODE"; when every copy of that end is closed it prints "released". The lines "sleep", "wake",
 "shutdown" and "cancel" on standard input send PrepareForSleep(true/false) and
-PrepareForShutdown(true/false) and print "sent LINE"."""
+PrepareForShutdown(true/false) and print "sent LINE". Reboot prints "reboot INTERACTIVE"."""
 import os
 import sys
 
@@ -37,6 +37,10 @@ class Manager(dbus.service.Object):
         os.close(write_end)
         print("inhibit", what, who, mode, flush=True)
         return handle
+
+    @dbus.service.method(MANAGER, in_signature="b", out_signature="")
+    def Reboot(self, interactive):
+        print("reboot", bool(interactive), flush=True)
 
     @dbus.service.signal(MANAGER, signature="b")
     def PrepareForSleep(self, start):
