@@ -2,19 +2,29 @@
 
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
+
+#include "setup/core/texts.h"
 
 namespace ratimo::setup {
 
 bool QtDialogs::Ask(const std::string& question) {
-  return QMessageBox::question(nullptr, caption_, QString::fromStdString(question), QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::Yes) == QMessageBox::Yes;
+  QMessageBox box(QMessageBox::Question, caption_, QString::fromStdString(question));
+  // The buttons in the program's own language, whatever translations Qt finds.
+  QPushButton* yes = box.addButton(QString::fromStdString(Text(kTextYesButton)), QMessageBox::YesRole);
+  box.addButton(QString::fromStdString(Text(kTextNoButton)), QMessageBox::NoRole);
+  box.setDefaultButton(yes);
+  box.exec();
+  return box.clickedButton() == yes;
 }
 
 std::string QtDialogs::AskText(const std::string& prompt, const std::string& proposal) {
-  bool ok = false;
-  const QString text = QInputDialog::getText(nullptr, caption_, QString::fromStdString(prompt), QLineEdit::Normal,
-                                             QString::fromStdString(proposal), &ok);
-  return ok ? text.toStdString() : proposal;
+  QInputDialog dialog;
+  dialog.setWindowTitle(caption_);
+  dialog.setLabelText(QString::fromStdString(prompt));
+  dialog.setTextValue(QString::fromStdString(proposal));
+  dialog.setCancelButtonText(QString::fromStdString(Text(kTextCancelButton)));
+  return dialog.exec() == QDialog::Accepted ? dialog.textValue().toStdString() : proposal;
 }
 
 void QtDialogs::Notice(const std::string& text) {

@@ -74,8 +74,8 @@ constexpr Entry kTable[] = {
      "\"%s\" darf keine Rohdaten-Sockets öffnen (setcap ist fehlgeschlagen); der Test läuft dann nur als root.",
      "\"%s\" may not open raw sockets (setcap failed); the test then runs only as root."},
     {kTextFeatures,
-     "Orvel Ratimo installiert:\n  - die Anzeige der Übertragungsraten (ratmon)\n  - den Dienst VRXService (vrxsvc) "
-     "mit der Messung und dem Volumenprotokoll\n  - den Installations- und Funktionstest (orvelcheck, lineprobe)\n"
+     "Orvel Ratimo installiert:\n  - die Anzeige der Übertragungsraten (ratmon)\n  - den Dienst VRXService (vrxsvc): "
+     "Messung und Volumenprotokoll\n  - den Installations- und Funktionstest (orvelcheck, lineprobe)\n"
      "Installationsordner: %s\nWeiter?",
      "Orvel Ratimo installs:\n  - the rate display (ratmon)\n  - the service VRXService (vrxsvc) with the measurement "
      "and the volume log\n  - the install and function test (orvelcheck, lineprobe)\nInstallation folder: %s\nContinue?"},
@@ -90,6 +90,9 @@ constexpr Entry kTable[] = {
     {kTextNameTaken, "\"%s\" gehört nicht zu Orvel Ratimo und bleibt unverändert.",
      "\"%s\" does not belong to Orvel Ratimo and stays unchanged."},
     {kTextYesNo, "[j/n]", "[y/n]"},
+    {kTextYesButton, "&Ja", "&Yes"},
+    {kTextNoButton, "&Nein", "&No"},
+    {kTextCancelButton, "&Abbrechen", "&Cancel"},
 };
 
 const char* Env(const char* name) {

@@ -44,6 +44,9 @@ enum TextId {
   kTextNotInstalled,
   kTextNameTaken,
   kTextYesNo,
+  kTextYesButton,
+  kTextNoButton,
+  kTextCancelButton,
 };
 
 // Whether the messages are English: the first of LC_ALL, LC_MESSAGES and LANG that is set
