@@ -157,9 +157,54 @@ TEST_F(Install, UninstallLeavesTheRootAsItWas) {
                 std::string::npos)
           << installed.out;
     }
+    // Files the user put into the installation's folders look like what a removal by pattern
+    // would take (*.DAT, *.HTM); they stay, and so do the folders that hold them.
+    const fs::path own[] = {prefix() / "Ratmon.DAT", prefix() / "share/Seite.HTM"};
+    if (shared)
+      for (const auto& file : own) std::ofstream(file) << "meins\n";
     const auto removed = Vrxinst({"/u", "/q"}, "", true);
     EXPECT_EQ(removed.status, 0) << removed.err;
+    if (shared) {
+      for (const auto& file : own) EXPECT_EQ(ReadFile(file), "meins\n") << file;
+      EXPECT_FALSE(fs::exists(prefix() / "bin"));
+      fs::remove_all(root() / "opt/orvel-ratimo");
+    }
     EXPECT_EQ(Listing(), before);
+  }
+}
+
+// "/p": the version check against the installed build, then the questions for the folder and
+// the access, whose answers land in `AppPath` and `Config` with its stamp counting up.
+TEST_F(Install, PreparationChecksTheVersionAndWritesTheAnswers) {
+  const std::string main = "HKLM\\SOFTWARE\\Kestrona\\Orvel Ratimo";
+  auto value = [&](const char* name) {
+    const auto out = Reg({"query", main, "/v", name}).out;
+    const auto at = out.find(name);
+    return at == std::string::npos ? std::string("-") : out.substr(out.find_last_of(' ', out.size() - 2) + 1);
+  };
+  // Fresh: the folder asked (Enter keeps the default), Orvel Business on several PCs with a
+  // router, symmetric.
+  const auto prepared = Vrxinst({"/p"}, "j\n\n1\n2\nj\n");
+  EXPECT_EQ(prepared.status, 0) << prepared.out << prepared.err;
+  ASSERT_EQ(Vrxinst({"/s", "/q"}).status, 0);
+  EXPECT_EQ(value("SetupOk"), "1\n");
+  EXPECT_EQ(value("AppPath"), prefix().string() + "\n");
+  EXPECT_EQ(value("Config"), "0x11102\n");
+  // Satellite: a single PC whatever was answered before; the stamp counts on.
+  EXPECT_EQ(Vrxinst({"/p0,1"}, "j\n2\n", true).status, 0);
+  EXPECT_EQ(value("Config"), "0x20200\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  } refused[] = {
+      {{"/p8,9"}, "Die für dieses Update notwendige Orvel Ratimo Version build 8 ist nicht installiert."},
+      {{"/p0,0", "/q"}, "Der Orvel Ratimo Version 0.1 Build 1 ist bereits installiert."},
+  };
+  for (const auto& c : refused) {
+    const auto run = Vrxinst(c.args, "", true);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(value("SetupOk"), "-") << "deleted when the preparation ends early";
   }
 }
 
