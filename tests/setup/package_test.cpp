@@ -72,6 +72,30 @@ TEST_F(Package, TheDebianPackageHoldsTheStagedSuiteAndHandsOverToVrxinst) {
     EXPECT_NE(fs::status(control / s.script).permissions() & fs::perms::owner_exec, fs::perms::none) << s.script;
     EXPECT_EQ(rig::runProcess({"sh", "-n", (control / s.script).string()}).status, 0) << s.script;
   }
+
+  // Unpacked where dpkg puts it (below a root of the test's own), completion finds the files in
+  // place and lists them; removal takes them away again and leaves dpkg its folders.
+  const fs::path root = folder_ / "root";
+  ASSERT_EQ(rig::runProcess({"dpkg-deb", "-x", deb.string(), root.string()}).status, 0);
+  const fs::path vrxinst = root / "opt/orvel-ratimo/bin/vrxinst";
+  auto run = [&](const char* mode) {
+    return rig::runProcess({"env", "RATIMO_ROOT=" + root.string(), "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" +
+                            (folder_ / "no-bus").string(), vrxinst.string(), mode, "/q"});
+  };
+  const auto completed = run("/s");
+  ASSERT_EQ(completed.status, 0) << completed.err;
+  std::ifstream in(root / "opt/orvel-ratimo/share/orvel-ratimo/manifest");
+  const std::string manifest{std::istreambuf_iterator<char>(in), {}};
+  for (const auto& file : expected)
+    EXPECT_NE(manifest.find("file " + (root / file.substr(2)).string() + "\n"), std::string::npos) << file;
+  EXPECT_EQ(manifest.find("dir " + (root / "opt/orvel-ratimo").string() + "\n"), std::string::npos)
+      << "the package's folders are dpkg's";
+  EXPECT_NE(rig::runProcess({"getcap", (root / "opt/orvel-ratimo/bin/lineprobe").string()}).out.find("cap_net_raw=ep"),
+            std::string::npos);
+  const auto removed = run("/u");
+  EXPECT_EQ(removed.status, 0) << removed.err;
+  EXPECT_EQ(rig::runProcess({"find", root.string(), "-not", "-type", "d"}).out, "");
+  EXPECT_FALSE(fs::exists(root / "etc"));
 }
 
 }  // namespace
