@@ -120,8 +120,12 @@ TEST_F(Install, ASecondInstallationIsAnUpdateThatKeepsSettingsAndTheVolumeLog) {
   // The new version changes one page and drops another.
   std::ofstream(stage() / "share/man/man1/ratmon.1", std::ios::app) << ".\\\" neu\n";
   fs::remove(stage() / "share/man/man1/lineprobe.1");
-  const auto updated = Vrxinst({"/n", "/q"});
+  // The package asks for a quiet run through `Silent`; the completion deletes it.
+  ASSERT_EQ(Reg({"add", "HKLM\\SOFTWARE\\Kestrona\\Orvel Ratimo", "/v", "Silent", "/d", "1", "/f"}).status, 0);
+  const auto updated = Vrxinst({"/n"});
   ASSERT_EQ(updated.status, 0) << updated.err;
+  EXPECT_EQ(updated.out.find("[j/n]"), std::string::npos) << updated.out;
+  EXPECT_NE(Reg({"query", "HKLM\\SOFTWARE\\Kestrona\\Orvel Ratimo", "/v", "Silent"}).status, 0);
 
   EXPECT_EQ(Reg({"export", settings}).out, before);
   EXPECT_EQ(ReadFile(volumeLog), records);

@@ -1,6 +1,9 @@
 // The end of a completion: the optimisation offer and the restart questions, answered by a
 // script, with the installed ratmon doing the optimisation.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <map>
@@ -90,6 +93,41 @@ TEST_F(Offer, TheRestartIsOfferedOnlyOnceTheOptimisationIsWritten) {
   EXPECT_EQ(Complete(run), kExitOk);
   EXPECT_TRUE(dialogs.asked.empty());
   EXPECT_EQ(restarter.calls, 0);
+}
+
+// Setup runs as root through sudo; ratmon starts on the desktop as the user who called it.
+TEST_F(Offer, RatmonStartsOnTheDesktopAsTheUserWhoStartedSetup) {
+  const auto desktop = rig().desktop("desk");
+  setenv("DISPLAY", desktop.display().c_str(), 1);
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  setenv("SUDO_UID", std::to_string(nobody->pw_uid).c_str(), 1);
+  auto registry = Registry::OpenDefault();
+  ScriptedDialogs dialogs([](int) { return false; });
+  CountingRestarter restarter;
+  SetupRun run{*registry, dialogs, restarter, stage(), true, [] { return false; }};
+  ASSERT_EQ(Complete(run), kExitOk);
+  unsetenv("SUDO_UID");
+  unsetenv("DISPLAY");
+  // The one process of the installed ratmon, and whose it is.
+  pid_t ratmon = 0;
+  uid_t owner = 0;
+  EXPECT_TRUE(waitFor(
+      [&] {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+          std::error_code ec;
+          if (std::filesystem::read_symlink(entry.path() / "exe", ec) != prefix() / "bin/ratmon") continue;
+          struct stat info {};
+          ::stat(entry.path().c_str(), &info);
+          ratmon = std::stoi(entry.path().filename().string());
+          owner = info.st_uid;
+          return true;
+        }
+        return false;
+      },
+      "ratmon started"));
+  EXPECT_EQ(owner, nobody->pw_uid);
+  if (ratmon > 0) ::kill(ratmon, SIGKILL);
 }
 
 // The restart goes to logind on the system bus, not interactive: setup asked the user already.
