@@ -10,6 +10,12 @@ std::filesystem::path InstallPlaces::DefaultPrefix(const std::filesystem::path& 
   return root / "opt/orvel-ratimo";
 }
 
+std::vector<std::filesystem::path> InstallPlaces::UserPrograms() const {
+  std::vector<std::filesystem::path> programs;
+  for (const auto& name : kUserPrograms) programs.push_back(Program(name));
+  return programs;
+}
+
 std::filesystem::path InstallPlaces::ManPage(const std::string& program) const {
   return prefix / "share/man/man1" / (program + ".1");
 }

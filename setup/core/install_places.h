@@ -12,6 +12,8 @@ namespace ratimo::setup {
 // The suite's programs: what gets a link on the search path and a manual page.
 inline const std::vector<std::string> kPrograms = {"vrxinst", "vrxsvc",     "ratmon",
                                                    "orvelcheck", "lineprobe", "ratimo-reg"};
+// Programs a user keeps running: closed before their files change.
+inline const std::vector<std::string> kUserPrograms = {"ratmon", "orvelcheck"};
 // Programs that open raw sockets as a normal user.
 inline const std::vector<std::string> kRawSocketPrograms = {"orvelcheck", "lineprobe"};
 
@@ -23,6 +25,7 @@ struct InstallPlaces {
   static std::filesystem::path DefaultPrefix(const std::filesystem::path& root);
 
   std::filesystem::path Program(const std::string& name) const { return prefix / "bin" / name; }
+  std::vector<std::filesystem::path> UserPrograms() const;
   std::filesystem::path Library(const std::string& name) const { return prefix / "lib" / name; }
   std::filesystem::path ManPage(const std::string& program) const;
   std::filesystem::path ManifestFile() const { return prefix / "share/orvel-ratimo/manifest"; }

@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "setup/core/running_programs.h"
 #include "setup/core/setup_run.h"
 #include "setup/core/setup_values.h"
 #include "setup/core/texts.h"
@@ -42,6 +43,7 @@ int Prepare(SetupRun& run, const Switches& switches) {
     case VersionVerdict::kUpdate:
       break;
   }
+  CloseRunningPrograms(PlacesFor(run).UserPrograms());
   values.SetSetupOk(true);
   const bool known = values.AppPath().has_value();
   std::string folder = PlacesFor(run).prefix.string();

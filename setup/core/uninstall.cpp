@@ -6,6 +6,7 @@
 #include "setup/core/components.h"
 #include "setup/core/file_tree.h"
 #include "setup/core/manifest_file.h"
+#include "setup/core/running_programs.h"
 #include "setup/core/setup_run.h"
 #include "setup/core/setup_values.h"
 #include "setup/core/texts.h"
@@ -49,6 +50,7 @@ int Uninstall(SetupRun& run) {
     case ManifestState::kRead:
       break;
   }
+  CloseRunningPrograms(places.UserPrograms());
   bool restartNeeded = false;
   if (fs::exists(places.Program("vrxsvc")))
     restartNeeded |= !RunServiceRegistration(places.Program("vrxsvc"), "-unregserver", run.dialogs);

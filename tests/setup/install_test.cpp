@@ -177,6 +177,22 @@ TEST_F(Install, UninstallLeavesTheRootAsItWas) {
   }
 }
 
+// The user interface still running from the installation is closed before its files go.
+TEST_F(Install, UninstallClosesTheRunningUserInterface) {
+  ASSERT_EQ(Vrxinst({"/s", "/q"}).status, 0);
+  rig().call({"spawn", "ratmon", "-", (prefix() / "bin/ratmon").string(), "--console"});
+  const std::string pid = rig().call({"pid", "ratmon"});
+  const fs::path process = "/proc/" + pid.substr(0, pid.find_last_not_of("\n") + 1);
+  ASSERT_TRUE(waitFor([&] {
+    std::error_code ec;
+    return fs::read_symlink(process / "exe", ec) == prefix() / "bin/ratmon";
+  }, "ratmon running"));
+  const auto removed = Vrxinst({"/u", "/q"}, "", true);
+  EXPECT_EQ(removed.status, 0) << removed.err;
+  EXPECT_TRUE(waitFor([&] { return !fs::exists(process / "exe"); }, "ratmon closed"));
+  EXPECT_FALSE(fs::exists(prefix() / "bin"));
+}
+
 // "/p": the version check against the installed build, then the questions for the folder and
 // the access, whose answers land in `AppPath` and `Config` with its stamp counting up.
 TEST_F(Install, PreparationChecksTheVersionAndWritesTheAnswers) {
