@@ -6,10 +6,6 @@
 
 namespace ratimo::probe::ipv4 {
 
-inline constexpr std::size_t kVersionHeaderLength = 0;
-inline constexpr std::size_t kTotalLength = 2;
-inline constexpr std::size_t kMinHeader = 20;
-
 // The PPPoE session's MTU: 1500 bytes of Ethernet payload less the 6-byte PPPoE header and
 // the 2-byte PPP protocol field.
 inline constexpr std::size_t kLinkMtu = 1492;

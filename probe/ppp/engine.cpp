@@ -6,6 +6,7 @@
 
 #include "probe/core/trace.h"
 #include "probe/wire/bytes.h"
+#include "probe/wire/ipv4.h"
 #include "probe/wire/lcp.h"
 #include "probe/wire/ppp.h"
 
@@ -28,7 +29,6 @@ constexpr std::uint16_t kDefaultMru = 1492;
 constexpr std::uint16_t kMinMru = 128;
 constexpr std::uint16_t kMaxMru = 4096;
 constexpr std::size_t kScratchSize = wire::pppoe::kMaxPayload;
-constexpr std::size_t kIpTotalLength = 2;
 
 template <typename T>
 const T* Payload(const PppConfigRequest& request, std::uint32_t size) {
@@ -436,7 +436,7 @@ void PppEngine::Dispatch(std::uint16_t protocol, std::span<const std::uint8_t> i
       return;
     case proto::kIp: {
       if (!ipUp || !ipInput_ || information.size() < 4) return;
-      const std::size_t total = wire::Get16(information, kIpTotalLength);
+      const std::size_t total = wire::Get16(information, wire::ipv4::kTotalLength);
       ipInput_(information.first(std::min(total, information.size())));
       return;
     }

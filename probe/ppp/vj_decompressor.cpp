@@ -3,18 +3,13 @@
 #include <algorithm>
 
 #include "probe/wire/bytes.h"
+#include "probe/wire/ipv4.h"
 
 namespace ratimo::probe {
 
 namespace {
 
-// IPv4 header fields.
-constexpr std::size_t kIpTotalLength = 2;
-constexpr std::size_t kIpId = 4;
-constexpr std::size_t kIpProtocol = 9;
-constexpr std::size_t kIpChecksum = 10;
-constexpr std::size_t kMinIpHeader = 20;
-constexpr std::uint8_t kTcp = 6;
+namespace ip = wire::ipv4;
 
 // TCP header fields, from the start of the TCP header.
 constexpr std::size_t kTcpSequence = 4;
@@ -42,24 +37,22 @@ constexpr std::uint8_t kSpecials = kNewSequence | kNewAck | kNewWindow | kNewUrg
 constexpr std::uint8_t kSpecialEcho = kNewSequence | kNewWindow | kNewUrgent;
 constexpr std::uint8_t kSpecialData = kSpecials;
 
-std::size_t IpHeaderLength(std::span<const std::uint8_t> h) { return (h[0] & 0x0Fu) * 4u; }
-
 // The length of the IP and TCP headers at the front of `bytes`, when both are there whole.
 std::optional<std::size_t> HeaderLength(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < kMinIpHeader || bytes[0] >> 4 != 4) return std::nullopt;
-  const std::size_t ip = IpHeaderLength(bytes);
-  if (ip < kMinIpHeader || bytes.size() < ip + kMinTcpHeader) return std::nullopt;
-  const std::size_t tcp = (bytes[ip + kTcpDataOffset] >> 4) * 4u;
-  if (tcp < kMinTcpHeader || bytes.size() < ip + tcp) return std::nullopt;
-  return ip + tcp;
+  if (bytes.size() < ip::kMinHeaderSize || ip::Version(bytes) != 4) return std::nullopt;
+  const std::size_t ipHeader = ip::HeaderLength(bytes);
+  if (ipHeader < ip::kMinHeaderSize || bytes.size() < ipHeader + kMinTcpHeader) return std::nullopt;
+  const std::size_t tcp = (bytes[ipHeader + kTcpDataOffset] >> 4) * 4u;
+  if (tcp < kMinTcpHeader || bytes.size() < ipHeader + tcp) return std::nullopt;
+  return ipHeader + tcp;
 }
 
 void SetIpChecksum(std::span<std::uint8_t> header) {
-  wire::Put16(header, kIpChecksum, 0);
+  wire::Put16(header, ip::kChecksum, 0);
   std::uint32_t sum = 0;
   for (std::size_t at = 0; at + 1 < header.size(); at += 2) sum += wire::Get16(header, at);
   while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
-  wire::Put16(header, kIpChecksum, static_cast<std::uint16_t>(~sum));
+  wire::Put16(header, ip::kChecksum, static_cast<std::uint16_t>(~sum));
 }
 
 // Reads the compressed frame front to back; every read fails rather than pass its end.
@@ -155,14 +148,14 @@ VjDecompressor::Result VjDecompressor::Fail() {
 VjDecompressor::Result VjDecompressor::Uncompressed(std::span<const std::uint8_t> frame) {
   const auto headerLength = HeaderLength(frame);
   if (!headerLength) return Fail();
-  const std::size_t total = wire::Get16(frame, kIpTotalLength);
-  const std::size_t slot = frame[kIpProtocol];
+  const std::size_t total = wire::Get16(frame, ip::kTotalLength);
+  const std::size_t slot = frame[ip::kProtocol];
   if (total < *headerLength || total > frame.size() || total > kMaxDatagram || slot >= slots_.size())
     return Fail();
   const auto datagram = std::span<std::uint8_t>(out_).first(total);
   std::copy_n(frame.begin(), total, datagram.begin());
-  datagram[kIpProtocol] = kTcp;
-  SetIpChecksum(datagram.first(IpHeaderLength(datagram)));
+  datagram[ip::kProtocol] = ip::kProtocolTcp;
+  SetIpChecksum(datagram.first(ip::HeaderLength(datagram)));
   Slot& saved = slots_[slot];
   std::copy_n(datagram.begin(), *headerLength, saved.header.begin());
   saved.length = *headerLength;
@@ -194,26 +187,26 @@ VjDecompressor::Result VjDecompressor::Compressed(std::span<const std::uint8_t> 
   // The new header is built on a copy: the slot keeps its state unless the frame is whole.
   std::array<std::uint8_t, kMaxHeader> header = saved.header;
   const auto h = std::span<std::uint8_t>(header).first(saved.length);
-  const std::size_t tcp = IpHeaderLength(h);
+  const std::size_t tcp = ip::HeaderLength(h);
   const auto checksum = in.Word();
   if (!checksum) return Fail();
   wire::Put16(h, tcp + kTcpChecksum, *checksum);
   if (*changes & kPush) h[tcp + kTcpFlags] |= kFlagPush;
   else h[tcp + kTcpFlags] &= static_cast<std::uint8_t>(~kFlagPush);
-  const std::uint32_t lastData = wire::Get16(h, kIpTotalLength) - static_cast<std::uint32_t>(h.size());
+  const std::uint32_t lastData = wire::Get16(h, ip::kTotalLength) - static_cast<std::uint32_t>(h.size());
   if (!ApplyTcpChanges(*changes, in, h, tcp, lastData)) return Fail();
   if (*changes & kNewIpId) {
     const auto delta = in.Delta();
     if (!delta) return Fail();
-    Add16(h, kIpId, *delta);
+    Add16(h, ip::kIdentification, *delta);
   } else {
-    Add16(h, kIpId, 1);
+    Add16(h, ip::kIdentification, 1);
   }
 
   const auto data = in.Rest();
   const std::size_t total = h.size() + data.size();
   if (total > kMaxDatagram) return Fail();
-  wire::Put16(h, kIpTotalLength, static_cast<std::uint16_t>(total));
+  wire::Put16(h, ip::kTotalLength, static_cast<std::uint16_t>(total));
   SetIpChecksum(h.first(tcp));
   saved.header = header;
   std::copy(h.begin(), h.end(), out_.begin());

@@ -11,6 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "probe/wire/ipv4.h"
+
 namespace ratimo::probe {
 
 class VjDecompressor {
@@ -18,7 +20,7 @@ class VjDecompressor {
   // The largest datagram the PPPoE session carries (its payload less the PPP protocol field).
   static constexpr std::size_t kMaxDatagram = 1492;
   // An IP header and a TCP header, each with the most options their length fields allow.
-  static constexpr std::size_t kMaxHeader = 60 + 60;
+  static constexpr std::size_t kMaxHeader = wire::ipv4::kMaxHeaderSize + 60;
 
   enum class Outcome { kDatagram, kTossed, kError };
   struct Result {
