@@ -9,6 +9,7 @@
 
 #include "probe/ip/ipv4_datagram.h"
 #include "probe/ip/lwip.h"
+#include "probe/wire/pppoe.h"
 
 namespace ratimo::probe {
 namespace {
@@ -186,7 +187,7 @@ void IpStack::Deliver(std::span<const std::uint8_t> datagram) {
 err_t IpStack::NetifInit(struct netif* netif) {
   netif->name[0] = 'p';
   netif->name[1] = 'p';
-  netif->mtu = ipv4::kLinkMtu;  // the SYN then offers MSS 1452
+  netif->mtu = wire::pppoe::kPppMtu;  // the SYN then offers MSS 1452
   netif->output = &IpStack::NetifOutput;  // point to point: no ARP, no link output
   return ERR_OK;
 }
@@ -196,7 +197,7 @@ err_t IpStack::NetifOutput(struct netif* netif, struct pbuf* p, const ip4_addr_t
 }
 
 err_t IpStack::Send(struct pbuf* p) {
-  if (p->tot_len > ipv4::kLinkMtu) {
+  if (p->tot_len > wire::pppoe::kPppMtu) {
     ++counters_.oversize;
     return ERR_OK;
   }
@@ -206,7 +207,7 @@ err_t IpStack::Send(struct pbuf* p) {
     sender_->SendDatagram({static_cast<const std::uint8_t*>(p->payload), p->len});
     return ERR_OK;
   }
-  std::array<std::uint8_t, ipv4::kLinkMtu> copy;
+  std::array<std::uint8_t, wire::pppoe::kPppMtu> copy;
   pbuf_copy_partial(p, copy.data(), p->tot_len, 0);
   sender_->SendDatagram(std::span<const std::uint8_t>(copy).first(p->tot_len));
   return ERR_OK;

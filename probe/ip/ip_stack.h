@@ -51,8 +51,8 @@ class IpStack {
   IpStack(const IpStack&) = delete;
   IpStack& operator=(const IpStack&) = delete;
 
-  // Builds the stack from nothing (a running one is torn down first): the interface with MTU
-  // 1492 as the default route, the DNS servers, the worker thread. 1 started; 0 when the worker
+  // Builds the stack from nothing (a running one is torn down first): the interface with the
+  // PPPoE link's MTU as the default route, the DNS servers, the worker thread. 1 started; 0 when the worker
   // cannot start, another IpStack of this process owns lwIP, or the call comes from a status
   // callback on the worker itself.
   int Init(const Config& config, IpSessionSender& sender);

@@ -6,10 +6,6 @@
 
 namespace ratimo::probe::ipv4 {
 
-// The PPPoE session's MTU: 1500 bytes of Ethernet payload less the 6-byte PPPoE header and
-// the 2-byte PPP protocol field.
-inline constexpr std::size_t kLinkMtu = 1492;
-
 // The datagram within the received bytes: version 4, a header of at least 20 bytes, and a
 // Total Length that covers the header and fits in what arrived (link padding after it is cut
 // off). nullopt for anything else: such a datagram is dropped.

@@ -25,9 +25,6 @@ constexpr FsmConstants kPapConstants{proto::kPap, kCodes1To3, 100, 5, 0, 3000};
 constexpr FsmConstants kChapConstants{proto::kChap, kCodes1To3, 100, 0, 0, 3000};
 constexpr FsmConstants kIpcpConstants{proto::kIpcp, kCodes1To7, 20, 10, 10, 3000};
 
-constexpr std::uint16_t kDefaultMru = 1492;
-constexpr std::uint16_t kMinMru = 128;
-constexpr std::uint16_t kMaxMru = 4096;
 constexpr std::size_t kScratchSize = wire::pppoe::kMaxPayload;
 
 template <typename T>
@@ -139,10 +136,10 @@ int PppEngine::Config(const PppConfigRequest* request) {
     case PPP_CONFIG_MRU: {
       const auto* mru = Payload<std::uint32_t>(*request, 4);
       if (!mru) return PPP_RESULT_FAILED;
-      if (*mru < kMinMru || *mru > kMaxMru)
+      if (*mru < wire::lcp::kMinMru || *mru > wire::lcp::kMaxMru)
         return Refused("at_lcp_want_mru, REMOTE_HOST failed. [Error 0x%X]\n", auth_error::kInvalidParameter);
       lcpRemote.want.mru = static_cast<std::uint16_t>(*mru);
-      if (*mru == kDefaultMru) lcpRemote.want.negotiate &= static_cast<std::uint16_t>(~kMruBit);
+      if (*mru == wire::pppoe::kPppMtu) lcpRemote.want.negotiate &= static_cast<std::uint16_t>(~kMruBit);
       else lcpRemote.want.negotiate |= kMruBit;
       lcpRemote.will |= lcp_will::kAnyMru;
       return PPP_RESULT_OK;

@@ -105,7 +105,7 @@ class PppEngine final : public ISessionSink {
   PppPhase phase_ = PppPhase::kDead;
   std::uint8_t nextIdentifier_ = 1;
   std::uint8_t pending_ = 0;
-  std::uint16_t mtu_ = 1492;
+  std::uint16_t mtu_ = wire::pppoe::kPppMtu;
   std::uint32_t ownAddress_ = 0;
   std::uint32_t peerAddress_ = 0;
   std::string machineName_;

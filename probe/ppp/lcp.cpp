@@ -18,9 +18,6 @@ namespace cp = wire::cp;
 namespace opt = wire::lcp;
 namespace proto = wire::ppp;
 
-constexpr std::uint16_t kMinMru = 128;
-constexpr std::uint16_t kMaxMru = 4096;
-
 // The fixed part each option must have.
 std::size_t FixedSize(std::uint8_t option) {
   switch (option) {
@@ -110,10 +107,10 @@ FsmProtocol::Answer Lcp::CheckRequest(std::span<const std::uint8_t> data) {
       case opt::kMru: {
         const std::uint16_t mru = wire::Get16(o.data, 0);
         std::optional<std::uint16_t> suggest;
-        if (mru < kMinMru) {
-          suggest = kMinMru;
-        } else if (mru > kMaxMru) {
-          suggest = kMaxMru;
+        if (mru < opt::kMinMru) {
+          suggest = opt::kMinMru;
+        } else if (mru > opt::kMaxMru) {
+          suggest = opt::kMaxMru;
         } else if (remote.want.negotiate & OptionBit(opt::kMru)) {
           if (!(remote.will & lcp_will::kAnyMru) && mru > remote.want.mru) {
             suggest = remote.want.mru;
@@ -223,7 +220,7 @@ bool Lcp::CheckNak(std::uint8_t identifier, std::span<const std::uint8_t> data) 
     }
     switch (o.type) {
       case opt::kMru:
-        v.mru = std::clamp<std::uint16_t>(wire::Get16(o.data, 0), kMinMru, kMaxMru);
+        v.mru = std::clamp<std::uint16_t>(wire::Get16(o.data, 0), opt::kMinMru, opt::kMaxMru);
         break;
       case opt::kAccm:
         v.accm |= wire::Get32(o.data, 0);

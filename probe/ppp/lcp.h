@@ -4,15 +4,17 @@
 #include <cstdint>
 
 #include "probe/ppp/fsm.h"
+#include "probe/wire/lcp.h"
+#include "probe/wire/pppoe.h"
 
 namespace ratimo::probe {
 
 struct LcpValues {
   std::uint16_t negotiate = 0;  // bit n = option n
-  std::uint16_t mru = 1492;
+  std::uint16_t mru = wire::pppoe::kPppMtu;
   std::uint32_t accm = 0;
   std::uint16_t authentication = 0;
-  std::uint8_t chapAlgorithm = 5;
+  std::uint8_t chapAlgorithm = wire::lcp::kChapMd5;
   std::uint32_t magic = 0;
 };
 

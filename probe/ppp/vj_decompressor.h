@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "probe/wire/ipv4.h"
+#include "probe/wire/pppoe.h"
 
 namespace ratimo::probe {
 
 class VjDecompressor {
  public:
-  // The largest datagram the PPPoE session carries (its payload less the PPP protocol field).
-  static constexpr std::size_t kMaxDatagram = 1492;
+  // The largest datagram the PPPoE session carries.
+  static constexpr std::size_t kMaxDatagram = wire::pppoe::kPppMtu;
   // An IP header and a TCP header, each with the most options their length fields allow.
   static constexpr std::size_t kMaxHeader = wire::ipv4::kMaxHeaderSize + 60;
 

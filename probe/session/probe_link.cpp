@@ -3,11 +3,11 @@
 #include <cstring>
 #include <mutex>
 
+#include "probe/wire/pppoe.h"
 
 namespace ratimo::probe::session {
 namespace {
 
-constexpr std::uint32_t kPppoeMru = 1492;
 constexpr std::size_t kMaxAccountText = 127;   // PapUserRecord's fields less their terminator
 constexpr std::size_t kMaxChapSecret = 32;
 constexpr std::size_t kMaxChapName = 100;
@@ -45,7 +45,10 @@ bool ConfigurePpp(const PppPlan& plan) {
     Configure(PPP_CONFIG_CHAP_MACHINE_NAME, sizeof machine, machine);
     Configure(PPP_CONFIG_CHAP_ADD_SECRET, sizeof secret, &secret);
   }
-  if (plan.mru) Configure(PPP_CONFIG_MRU, sizeof kPppoeMru, &kPppoeMru);
+  if (plan.mru) {
+    const std::uint32_t mru = wire::pppoe::kPppMtu;
+    Configure(PPP_CONFIG_MRU, sizeof mru, &mru);
+  }
   if (plan.requestAddresses) {
     Configure(PPP_CONFIG_IP_ADDRESS);
     Configure(PPP_CONFIG_PRIMARY_DNS);

@@ -34,7 +34,7 @@ struct PppPlan {
   bool chap = true;
   // The name the CHAP secret is filed under (the concentrator's); empty: the account's user.
   std::string chapSecretName;
-  bool mru = true;               // offer the MRU of a PPPoE link, 1492
+  bool mru = true;               // offer the MRU of a PPPoE link
   bool requestAddresses = true;  // ask for an address and both DNS servers
 };
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "lineprobe3.h"
+#include "probe/wire/ppp.h"
 
 namespace ratimo::probe::wire {
 
@@ -35,7 +36,11 @@ enum Option : std::uint8_t {
   kAddressControlCompression = PPP_LCP_OPTION_ADDRESS_CONTROL_COMPRESSION,
 };
 inline constexpr std::uint8_t kHighestOption = 8;
+// The CHAP algorithm byte of the authentication option: MD5, the only one the probe speaks.
 inline constexpr std::uint8_t kChapMd5 = 5;
+// The MRU a peer may ask for; outside it is Naked with the nearer limit.
+inline constexpr std::uint16_t kMinMru = 128;
+inline constexpr std::uint16_t kMaxMru = 4096;
 // Echo-Request and Echo-Reply data starts with the sender's magic number.
 inline constexpr std::size_t kEchoMagic = 0;
 inline constexpr std::size_t kEchoMagicSize = 4;
@@ -52,7 +57,8 @@ enum Option : std::uint8_t {
   kSecondaryNbns = 132,
 };
 inline constexpr std::uint8_t kHighestOption = 132;
-inline constexpr std::uint16_t kVanJacobson = 0x002D;
+// Van Jacobson compression is named by the PPP protocol number of its compressed frames.
+inline constexpr std::uint16_t kVanJacobson = ppp::kVjCompressed;
 }  // namespace ipcp
 
 }  // namespace ratimo::probe::wire

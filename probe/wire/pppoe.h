@@ -29,6 +29,9 @@ inline constexpr std::size_t kPayload = 20;
 inline constexpr std::size_t kHeaderSize = kPayload;
 inline constexpr std::size_t kMaxPayload = 1494;
 inline constexpr std::size_t kMaxFrame = kHeaderSize + kMaxPayload;
+// The PPP link's MTU and MRU: the session payload less the 2-byte PPP protocol field (1500
+// bytes of Ethernet payload less the 6-byte PPPoE header and the protocol field).
+inline constexpr std::uint16_t kPppMtu = kMaxPayload - 2;
 inline constexpr std::uint8_t kVersionTypeValue = 0x11;
 inline constexpr std::size_t kTagHeaderSize = 4;
 
