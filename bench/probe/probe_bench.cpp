@@ -54,7 +54,7 @@ void LcpRequestCheck(benchmark::State& state) {
   engine.Init(Ignore);
   const PppConfigRequest pap{PPP_CONFIG_WANT_PAP, 0, nullptr};
   engine.Config(&pap);
-  Fsm& lcp = *engine.LcpFsm();
+  Fsm& lcp = engine.LcpFsm();
   lcp.Open(true);
   // pppd's request: MRU 1492, PAP, magic number.
   const std::vector<std::uint8_t> request = {0x01, 0x04, 0x05, 0xd4, 0x03, 0x04, 0xc0, 0x23, 0x05, 0x06, 1, 2, 3, 4};

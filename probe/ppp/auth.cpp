@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "probe/core/trace.h"
-#include "probe/ppp/engine.h"
+#include "lineprobe3.h"
 #include "probe/wire/chap.h"
 #include "probe/wire/pap.h"
 
@@ -23,8 +23,8 @@ std::span<const std::uint8_t> Bytes(const char* text) {
   return {reinterpret_cast<const std::uint8_t*>(text), std::strlen(text)};
 }
 
-void PeerMessage(PppEngine& engine, std::span<const std::uint8_t> message) {
-  engine.Event(PPP_EVENT_SERVER_MESSAGE, static_cast<int>(message.size()),
+void PeerMessage(PppHost& host, std::span<const std::uint8_t> message) {
+  host.Event(PPP_EVENT_SERVER_MESSAGE, static_cast<int>(message.size()),
                reinterpret_cast<std::intptr_t>(message.data()));
 }
 
@@ -38,58 +38,50 @@ void Pap::SetUser(const char (&user)[128], const char (&password)[128]) {
 }
 
 void Pap::StartPeer() {
-  Fsm& fsm = *engine_.PapFsm();
-  fsm.SetFlags(fsm_flag::kWeMustAuthenticate);
-  engine_.SetPending(fsm_flag::kWeMustAuthenticate);
-  fsm.SetState(FsmState::kReqSent);
-  fsm.SendConfigureRequest();
+  demands_.Demand(fsm_, fsm_flag::kWeMustAuthenticate);
+  fsm_.SetState(FsmState::kReqSent);
+  fsm_.SendConfigureRequest();
 }
 
 void Pap::StartAuthenticator() {
-  Fsm& fsm = *engine_.PapFsm();
-  fsm.SetFlags(fsm_flag::kPeerMustAuthenticate);
-  engine_.SetPending(fsm_flag::kPeerMustAuthenticate);
-  fsm.SetState(FsmState::kListen);
+  demands_.Demand(fsm_, fsm_flag::kPeerMustAuthenticate);
+  fsm_.SetState(FsmState::kListen);
   refusals_ = 0;
 }
 
 std::optional<std::vector<std::uint8_t>> Pap::MakeRequest() { return wire::EmitPapRequest(user_, password_); }
 
-void Pap::GaveUp() { engine_.CloseLcp(); }
+void Pap::GaveUp() { link_.CloseLcp(); }
 
 void Pap::Input(const wire::ControlPacket& packet) {
-  Fsm& fsm = *engine_.PapFsm();
   switch (packet.Code()) {
     case wire::pap::kAuthenticateRequest: {
-      if (!(fsm.Flags() & fsm_flag::kPeerMustAuthenticate)) return;
+      if (!(fsm_.Flags() & fsm_flag::kPeerMustAuthenticate)) return;
       if (++refusals_ > kMaxRefusals) {
-        engine_.CloseLcp();
+        link_.CloseLcp();
         return;
       }
-      engine_.SendPacket(wire::ppp::kPap, wire::pap::kAuthenticateNak, packet.Identifier(),
+      host_.SendPacket(wire::ppp::kPap, wire::pap::kAuthenticateNak, packet.Identifier(),
                          wire::EmitPapMessage(kRefusal));
       return;
     }
     case wire::pap::kAuthenticateAck:
-      if (packet.Identifier() != fsm.LastRequestId() || fsm.State() != FsmState::kReqSent) return;
-      fsm.StopTimer();
-      engine_.Event(PPP_EVENT_PHASE, PPP_PHASE_PAP_SUCCESS, 0);
-      fsm.ClearFlags(fsm_flag::kWeMustAuthenticate);
-      engine_.ClearPending(fsm_flag::kWeMustAuthenticate);
-      if (!(fsm.Flags() & (fsm_flag::kWeMustAuthenticate | fsm_flag::kPeerMustAuthenticate)))
-        fsm.SetState(FsmState::kOpened);
-      engine_.Ready();
+      if (packet.Identifier() != fsm_.LastRequestId() || fsm_.State() != FsmState::kReqSent) return;
+      fsm_.StopTimer();
+      host_.Event(PPP_EVENT_PHASE, PPP_PHASE_PAP_SUCCESS, 0);
+      demands_.Met(fsm_, fsm_flag::kWeMustAuthenticate);
+      link_.Authenticated();
       return;
     case wire::pap::kAuthenticateNak: {
-      if (packet.Identifier() != fsm.LastRequestId() || fsm.State() != FsmState::kReqSent) return;
-      PeerMessage(engine_, wire::ParsePapMessage(packet.Data()));
-      engine_.Event(PPP_EVENT_PHASE, PPP_PHASE_PAP_FAILURE, 0);
-      fsm.StopTimer();
-      fsm.SetState(FsmState::kListen);
+      if (packet.Identifier() != fsm_.LastRequestId() || fsm_.State() != FsmState::kReqSent) return;
+      PeerMessage(host_, wire::ParsePapMessage(packet.Data()));
+      host_.Event(PPP_EVENT_PHASE, PPP_PHASE_PAP_FAILURE, 0);
+      fsm_.StopTimer();
+      fsm_.SetState(FsmState::kListen);
       user_.clear();
       password_.clear();
       Trace(TraceLevel::kWarning, "PAP login attempt was NAKed\n");
-      engine_.RaiseSignal(PPP_STATUS_FINAL);
+      host_.RaiseSignal(PPP_STATUS_FINAL);
       return;
     }
     default:
@@ -100,27 +92,23 @@ void Pap::Input(const wire::ControlPacket& packet) {
 // CHAP
 
 void Chap::StartPeer() {
-  Fsm& fsm = *engine_.ChapFsm();
-  fsm.SetFlags(fsm_flag::kWeMustAuthenticate);
-  engine_.SetPending(fsm_flag::kWeMustAuthenticate);
-  fsm.SetState(FsmState::kListen);
+  demands_.Demand(fsm_, fsm_flag::kWeMustAuthenticate);
+  fsm_.SetState(FsmState::kListen);
 }
 
 void Chap::StartAuthenticator() {
-  Fsm& fsm = *engine_.ChapFsm();
-  fsm.SetFlags(fsm_flag::kPeerMustAuthenticate);
-  engine_.SetPending(fsm_flag::kPeerMustAuthenticate);
-  fsm.SetState(FsmState::kReqSent);
-  fsm.SendConfigureRequest();
+  demands_.Demand(fsm_, fsm_flag::kPeerMustAuthenticate);
+  fsm_.SetState(FsmState::kReqSent);
+  fsm_.SendConfigureRequest();
 }
 
 std::optional<std::vector<std::uint8_t>> Chap::MakeRequest() {
-  const std::string& name = engine_.MachineName();
+  const std::string& name = machineName_;
   if (name.empty()) {
     Trace(TraceLevel::kError, "chap_makereq: NULL machinename\n");
     return std::nullopt;
   }
-  const auto tick = static_cast<std::uint64_t>(engine_.TickMs());
+  const auto tick = static_cast<std::uint64_t>(host_.TickMs());
   std::size_t size = tick % kChallengeSpread;
   if (size < kShortestChallenge) size = kShortestChallenge;
   challenge_.resize(size);
@@ -128,35 +116,32 @@ std::optional<std::vector<std::uint8_t>> Chap::MakeRequest() {
   return wire::EmitChapValue(challenge_, name);
 }
 
-void Chap::GaveUp() { engine_.CloseLcp(); }
+void Chap::GaveUp() { link_.CloseLcp(); }
 
 void Chap::Input(const wire::ControlPacket& packet) {
-  Fsm& fsm = *engine_.ChapFsm();
   switch (packet.Code()) {
     case wire::chap::kChallenge:
       // An authenticator may challenge again at any time while the link is up (RFC 1994) and
       // drops a link whose answer does not come: every Challenge is answered.
-      if (engine_.AuthenticatesWith(wire::ppp::kChap)) AnswerChallenge(packet);
+      if (link_.AuthenticatesWith(wire::ppp::kChap)) AnswerChallenge(packet);
       return;
     case wire::chap::kResponse:
-      if (fsm.Flags() & fsm_flag::kPeerMustAuthenticate) CheckResponse(packet);
+      if (fsm_.Flags() & fsm_flag::kPeerMustAuthenticate) CheckResponse(packet);
       return;
     case wire::chap::kSuccess:
-      if (!(fsm.Flags() & fsm_flag::kWeMustAuthenticate)) return;  // a later Challenge's: nothing changes
-      engine_.Event(PPP_EVENT_PHASE, PPP_PHASE_CHAP_SUCCESS, 0);
-      fsm.ClearFlags(fsm_flag::kWeMustAuthenticate);
-      engine_.ClearPending(fsm_flag::kWeMustAuthenticate);
+      if (!(fsm_.Flags() & fsm_flag::kWeMustAuthenticate)) return;  // a later Challenge's: nothing changes
+      host_.Event(PPP_EVENT_PHASE, PPP_PHASE_CHAP_SUCCESS, 0);
+      demands_.Met(fsm_, fsm_flag::kWeMustAuthenticate);
       Trace(TraceLevel::kInfo, "chap_opening: call ppp_ready\n");
-      if (!(fsm.Flags() & fsm_flag::kPeerMustAuthenticate)) fsm.SetState(FsmState::kOpened);
-      engine_.Ready();
+      link_.Authenticated();
       return;
     case wire::chap::kFailure:
       // Also after a later Challenge: the caller learns why the peer ends the link.
-      if (!engine_.AuthenticatesWith(wire::ppp::kChap)) return;
+      if (!link_.AuthenticatesWith(wire::ppp::kChap)) return;
       Trace(TraceLevel::kWarning, "chap_proc: recvd FAILURE response to our CHALLENGE response\n");
-      if (!packet.Data().empty()) PeerMessage(engine_, packet.Data());
-      engine_.Event(PPP_EVENT_PHASE, PPP_PHASE_CHAP_FAILURE, 0);
-      engine_.RaiseSignal(PPP_STATUS_FINAL);
+      if (!packet.Data().empty()) PeerMessage(host_, packet.Data());
+      host_.Event(PPP_EVENT_PHASE, PPP_PHASE_CHAP_FAILURE, 0);
+      host_.RaiseSignal(PPP_STATUS_FINAL);
       return;
     default:
       return;
@@ -171,44 +156,41 @@ void Chap::AnswerChallenge(const wire::ControlPacket& packet) {
   }
   if (!challenge->name.empty()) {
     challengerName_.assign(challenge->name.begin(), challenge->name.end());
-    engine_.Event(PPP_EVENT_SERVER_TEXT, static_cast<int>(challengerName_.size()),
+    host_.Event(PPP_EVENT_SERVER_TEXT, static_cast<int>(challengerName_.size()),
                   reinterpret_cast<std::intptr_t>(challengerName_.c_str()));
   }
-  const auto secret = engine_.Secrets().First();
+  const auto secret = secrets_.First();
   if (!secret) {
     Trace(TraceLevel::kWarning, "chap_challenge: hostname not in secret table:\n");
     Trace(TraceLevel::kWarning, "chap_proc: chap_challenge failed\n");
     return;
   }
   const auto digest = ChapDigest(packet.Identifier(), *secret, challenge->value);
-  engine_.SendPacket(wire::ppp::kChap, wire::chap::kResponse, packet.Identifier(),
-                     wire::EmitChapValue(digest, engine_.MachineName()));
+  host_.SendPacket(wire::ppp::kChap, wire::chap::kResponse, packet.Identifier(),
+                     wire::EmitChapValue(digest, machineName_));
 }
 
 void Chap::CheckResponse(const wire::ControlPacket& packet) {
-  Fsm& fsm = *engine_.ChapFsm();
-  if (packet.Identifier() != fsm.LastRequestId()) {
-    engine_.CloseLcp();
+  if (packet.Identifier() != fsm_.LastRequestId()) {
+    link_.CloseLcp();
     return;
   }
   const auto response = wire::ParseChapValue(packet.Data());
-  const auto secret = engine_.Secrets().First();
+  const auto secret = secrets_.First();
   bool good = false;
   if (response && secret && response->value.size() == wire::chap::kMd5Size) {
     const auto expected = ChapDigest(packet.Identifier(), *secret, challenge_);
     good = std::equal(expected.begin(), expected.end(), response->value.begin());
   }
-  fsm.StopTimer();
+  fsm_.StopTimer();
   if (!good) {
-    engine_.SendPacket(wire::ppp::kChap, wire::chap::kFailure, packet.Identifier(), Bytes(kChapRefusal));
-    engine_.CloseLcp();
+    host_.SendPacket(wire::ppp::kChap, wire::chap::kFailure, packet.Identifier(), Bytes(kChapRefusal));
+    link_.CloseLcp();
     return;
   }
-  engine_.SendPacket(wire::ppp::kChap, wire::chap::kSuccess, packet.Identifier(), Bytes(kChapWelcome));
-  fsm.ClearFlags(fsm_flag::kPeerMustAuthenticate);
-  engine_.ClearPending(fsm_flag::kPeerMustAuthenticate);
-  if (!(fsm.Flags() & fsm_flag::kWeMustAuthenticate)) fsm.SetState(FsmState::kOpened);
-  engine_.Ready();
+  host_.SendPacket(wire::ppp::kChap, wire::chap::kSuccess, packet.Identifier(), Bytes(kChapWelcome));
+  demands_.Met(fsm_, fsm_flag::kPeerMustAuthenticate);
+  link_.Authenticated();
 }
 
 }  // namespace ratimo::probe

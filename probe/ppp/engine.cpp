@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "probe/core/trace.h"
+#include "probe/ppp/config_request.h"
 #include "probe/wire/bytes.h"
 #include "probe/wire/ipv4.h"
 #include "probe/wire/lcp.h"
@@ -17,51 +18,24 @@ namespace {
 namespace cp = wire::cp;
 namespace proto = wire::ppp;
 
-constexpr std::uint16_t kCodes1To11 = 0x0FFE;
-constexpr std::uint16_t kCodes1To7 = 0x00FE;
-constexpr std::uint16_t kCodes1To3 = 0x000E;
-constexpr FsmConstants kLcpConstants{proto::kLcp, kCodes1To11, 20, 10, 10, 3000};
-constexpr FsmConstants kPapConstants{proto::kPap, kCodes1To3, 100, 5, 0, 3000};
-constexpr FsmConstants kChapConstants{proto::kChap, kCodes1To3, 100, 0, 0, 3000};
-constexpr FsmConstants kIpcpConstants{proto::kIpcp, kCodes1To7, 20, 10, 10, 3000};
-
 constexpr std::size_t kScratchSize = wire::pppoe::kMaxPayload;
-
-template <typename T>
-const T* Payload(const PppConfigRequest& request, std::uint32_t size) {
-  if (request.size != size || !request.payload) return nullptr;
-  return static_cast<const T*>(request.payload);
-}
-
-int Refused(const char* trace, int error) {
-  Trace(TraceLevel::kError, trace, static_cast<unsigned>(error));
-  return PPP_RESULT_FAILED;
-}
 
 }  // namespace
 
-PppEngine::PppEngine(Timers& timers)
-    : timers_(timers),
-      lcpFsm_(*this, kLcpConstants, lcp_),
-      papFsm_(*this, kPapConstants, pap_),
-      chapFsm_(*this, kChapConstants, chap_),
-      ipcpFsm_(*this, kIpcpConstants, ipcp_) {
-  Reinitialise();
-}
+PppEngine::PppEngine(Timers& timers) : timers_(timers) { Reinitialise(); }
 
 PppEngine::~PppEngine() {
   std::lock_guard lock(mutex_);
-  for (Fsm* fsm : {&lcpFsm_, &papFsm_, &chapFsm_, &ipcpFsm_}) fsm->StopTimer();
+  for (Fsm* fsm : Automata()) fsm->StopTimer();
 }
 
 void PppEngine::Reinitialise() {
   phase_ = PppPhase::kDead;
   lcp_.SetDefaults();
   ipcp_.SetDefaults();
-  secrets_.Clear();
-  for (Fsm* fsm : {&lcpFsm_, &papFsm_, &chapFsm_, &ipcpFsm_}) fsm->Initialise();
-  pending_ = 0;
-  ownAddress_ = peerAddress_ = 0;
+  chap_.Secrets().Clear();
+  for (Fsm* fsm : Automata()) fsm->Initialise();
+  demands_.Clear();
 }
 
 int PppEngine::Init(PppEventCallback callback) {
@@ -80,94 +54,7 @@ int PppEngine::Init(PppEventCallback callback) {
 int PppEngine::Config(const PppConfigRequest* request) {
   if (!request) return PPP_RESULT_FAILED;
   std::lock_guard lock(mutex_);
-  LcpSide& lcpRemote = lcp_.remote;
-  IpcpSide& ipcpLocal = ipcp_.local;
-  constexpr auto kAuthBit = OptionBit(wire::lcp::kAuthentication);
-  constexpr auto kMruBit = OptionBit(wire::lcp::kMru);
-  switch (request->code) {
-    case PPP_CONFIG_CHAP_ADD_SECRET: {
-      const auto* record = Payload<ChapSecretRecord>(*request, sizeof(ChapSecretRecord));
-      if (!record) return PPP_RESULT_FAILED;
-      if (record->secretLength > ChapSecrets::kMaxSecret)
-        return Refused("at_chap_add_secret failed. [Error 0x%X]\n", auth_error::kInvalidParameter);
-      const std::string_view name(record->name, strnlen(record->name, sizeof record->name));
-      const auto* secret = reinterpret_cast<const std::uint8_t*>(record->secret);
-      if (const int error = secrets_.Add(name, {secret, record->secretLength}))
-        return Refused("at_chap_add_secret failed. [Error 0x%X]\n", error);
-      return PPP_RESULT_OK;
-    }
-    case PPP_CONFIG_CHAP_CLEAR_SECRETS:
-      secrets_.Clear();
-      return PPP_RESULT_OK;
-    case PPP_CONFIG_CHAP_MACHINE_NAME: {
-      const auto* name = Payload<char>(*request, 101);
-      if (!name) return PPP_RESULT_FAILED;
-      const std::size_t length = strnlen(name, 101);
-      if (length > ChapSecrets::kMaxName)
-        return Refused("at_chap_machine_name failed. [Error 0x%X]\n", auth_error::kInvalidParameter);
-      machineName_.assign(name, length);
-      return PPP_RESULT_OK;
-    }
-    case PPP_CONFIG_IP_ADDRESS:
-    case PPP_CONFIG_PRIMARY_DNS:
-    case PPP_CONFIG_SECONDARY_DNS: {
-      const std::uint8_t bit = request->code == PPP_CONFIG_IP_ADDRESS    ? ipcp_bit::kIpAddress
-                               : request->code == PPP_CONFIG_PRIMARY_DNS ? ipcp_bit::kPrimaryDns
-                                                                         : ipcp_bit::kSecondaryDns;
-      if (bit == ipcp_bit::kIpAddress) ipcpLocal.want.address = 0;
-      if (bit == ipcp_bit::kPrimaryDns) ipcpLocal.want.primaryDns = 0;
-      if (bit == ipcp_bit::kSecondaryDns) ipcpLocal.want.secondaryDns = 0;
-      ipcpLocal.want.negotiate |= bit;
-      ipcpLocal.will |= ipcp_bit::kAcceptSuggestion;
-      return PPP_RESULT_OK;
-    }
-    case PPP_CONFIG_VJ_COMPRESSION:
-      ipcpLocal.want.compression = wire::ipcp::kVanJacobson;
-      ipcpLocal.want.maxSlotId = 15;
-      ipcpLocal.want.negotiate |= ipcp_bit::kCompression;
-      ipcpLocal.will |= ipcp_bit::kCompression;
-      return PPP_RESULT_OK;
-    case PPP_CONFIG_WANT_CHAP:
-      lcpRemote.will |= lcp_will::kChapMd5;
-      lcpRemote.want.negotiate |= kAuthBit;
-      lcpRemote.want.authentication = proto::kChap;
-      lcpRemote.want.chapAlgorithm = wire::lcp::kChapMd5;
-      return PPP_RESULT_OK;
-    case PPP_CONFIG_MRU: {
-      const auto* mru = Payload<std::uint32_t>(*request, 4);
-      if (!mru) return PPP_RESULT_FAILED;
-      if (*mru < wire::lcp::kMinMru || *mru > wire::lcp::kMaxMru)
-        return Refused("at_lcp_want_mru, REMOTE_HOST failed. [Error 0x%X]\n", auth_error::kInvalidParameter);
-      lcpRemote.want.mru = static_cast<std::uint16_t>(*mru);
-      if (*mru == wire::pppoe::kPppMtu) lcpRemote.want.negotiate &= static_cast<std::uint16_t>(~kMruBit);
-      else lcpRemote.want.negotiate |= kMruBit;
-      lcpRemote.will |= lcp_will::kAnyMru;
-      return PPP_RESULT_OK;
-    }
-    case PPP_CONFIG_LCP_OPTION: {
-      const auto* option = Payload<std::uint32_t>(*request, 4);
-      if (!option) return PPP_RESULT_FAILED;
-      if (*option != wire::lcp::kProtocolCompression && *option != wire::lcp::kAddressControlCompression)
-        return Refused("at_lcp_want_option failed. [Error 0x%X]\n", auth_error::kInvalidParameter);
-      lcp_.local.want.negotiate |= OptionBit(*option);
-      return PPP_RESULT_OK;
-    }
-    case PPP_CONFIG_WANT_PAP:
-      lcpRemote.will |= lcp_will::kPap;
-      if (lcpRemote.want.authentication != proto::kChap) {
-        lcpRemote.want.negotiate |= kAuthBit;
-        lcpRemote.want.authentication = proto::kPap;
-      }
-      return PPP_RESULT_OK;
-    case PPP_CONFIG_PAP_USER: {
-      const auto* user = Payload<PapUserRecord>(*request, sizeof(PapUserRecord));
-      if (!user) return PPP_RESULT_FAILED;
-      pap_.SetUser(user->user, user->password);
-      return PPP_RESULT_OK;
-    }
-    default:
-      return PPP_RESULT_FAILED;
-  }
+  return ApplyConfigRequest(*request, {lcp_, ipcp_, pap_, chap_});
 }
 
 void PppEngine::WaitWhileTermSent(const Fsm& fsm, bool& failed) {
@@ -302,10 +189,10 @@ void PppEngine::SendPacket(std::uint16_t protocol, std::uint8_t code, std::uint8
   if (size) sender_->SendSession(std::span<const std::uint8_t>(scratch).first(size));
 }
 
-Timers::Id PppEngine::ScheduleTimer(Fsm& fsm, std::uint64_t generation, std::int64_t delayMs) {
-  return timers_.After(delayMs, [this, &fsm, generation] {
+Timers::Id PppEngine::ScheduleTimer(std::int64_t delayMs, std::function<void()> expiry) {
+  return timers_.After(delayMs, [this, expiry = std::move(expiry)] {
     std::lock_guard lock(mutex_);
-    fsm.TimerFired(generation);
+    expiry();
   });
 }
 
@@ -325,20 +212,10 @@ void PppEngine::PeerTerminated() {
   RaiseSignal(PPP_STATUS_ABORTED);
 }
 
-void PppEngine::AnswerEcho(std::uint8_t identifier, std::span<const std::uint8_t> data) {
-  if (data.size() < wire::lcp::kEchoMagicSize) return;
-  const std::uint32_t own = lcp_.local.work.magic;
-  const std::uint32_t theirs = wire::Get32(data, wire::lcp::kEchoMagic);
-  if (theirs != 0 && theirs == own) return;  // our own request came back: a looped link
-  std::vector<std::uint8_t> reply(data.begin(), data.end());
-  wire::Put32(reply, wire::lcp::kEchoMagic, own);
-  SendPacket(proto::kLcp, cp::kEchoReply, identifier, reply);
-}
-
 void PppEngine::LcpOpened() {
   mtu_ = lcp_.local.work.mru;
   phase_ = PppPhase::kAuthenticate;
-  pending_ = 0;
+  demands_.Clear();
   const LcpValues& local = lcp_.local.work;
   const LcpValues& remote = lcp_.remote.work;
   const auto authBit = OptionBit(wire::lcp::kAuthentication);
@@ -355,12 +232,7 @@ void PppEngine::LcpOpened() {
       pap_.StartPeer();
     }
   }
-  Ready();
-}
-
-bool PppEngine::AuthenticatesWith(std::uint16_t protocol) const {
-  const LcpValues& remote = lcp_.remote.work;
-  return (remote.negotiate & OptionBit(wire::lcp::kAuthentication)) && remote.authentication == protocol;
+  Authenticated();
 }
 
 void PppEngine::LcpClosing() {
@@ -369,12 +241,12 @@ void PppEngine::LcpClosing() {
   for (Fsm* fsm : {&papFsm_, &chapFsm_}) {
     fsm->StopTimer();
     fsm->SetState(FsmState::kInitial);
-    fsm->ClearFlags(fsm_flag::kPeerMustAuthenticate | fsm_flag::kWeMustAuthenticate);
+    fsm->ClearFlags(fsm_flag::kAuthDemands);
   }
 }
 
-void PppEngine::Ready() {
-  if (pending_ & (fsm_flag::kPeerMustAuthenticate | fsm_flag::kWeMustAuthenticate)) return;
+void PppEngine::Authenticated() {
+  if (demands_.Pending()) return;
   phase_ = PppPhase::kNetwork;
   if (!(ipcpFsm_.Flags() & (fsm_flag::kActiveOpen | fsm_flag::kPassiveOpen))) {
     RaiseSignal(PPP_STATUS_SUCCESS);

@@ -2,6 +2,7 @@
 // (receive thread, timer thread, caller), deadlines on the probe's one timer thread. Control
 // blocks live as long as the engine, so any number of runs work in one process.
 #pragma once
+#include <array>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -12,17 +13,18 @@
 #include "probe/core/rendezvous.h"
 #include "probe/core/timers.h"
 #include "probe/ppp/auth.h"
+#include "probe/ppp/auth_demands.h"
 #include "probe/ppp/fsm.h"
 #include "probe/ppp/ipcp.h"
 #include "probe/ppp/lcp.h"
-#include "probe/ppp/secrets.h"
+#include "probe/ppp/ppp_host.h"
 #include "probe/pppoe/pppoe_link.h"
 
 namespace ratimo::probe {
 
 enum class PppPhase { kDead, kEstablish, kAuthenticate, kNetwork, kTerminate };
 
-class PppEngine final : public ISessionSink {
+class PppEngine final : public ISessionSink, private PppHost, private PppLink {
  public:
   static constexpr std::int64_t kTestLimitMs = 30000;
   static constexpr std::int64_t kTermSentPollMs = 1000;
@@ -45,37 +47,9 @@ class PppEngine final : public ISessionSink {
   void SetIpInput(std::function<void(std::span<const std::uint8_t>)> input);
   int SendIp(std::span<const std::uint8_t> datagram);
 
-  // What the automata and protocols use, under the lock.
-  std::uint8_t NextIdentifier() { return nextIdentifier_++; }
-  void SendPacket(std::uint16_t protocol, std::uint8_t code, std::uint8_t identifier,
-                  std::span<const std::uint8_t> data);
-  Timers::Id ScheduleTimer(Fsm& fsm, std::uint64_t generation, std::int64_t delayMs);
-  void CancelTimer(Timers::Id id) { timers_.Cancel(id); }
-  void Event(int event, int detail, std::intptr_t value);
-  void RaiseSignal(int signal);
-  void PeerTerminated();
-  void AnswerEcho(std::uint8_t identifier, std::span<const std::uint8_t> data);
-  std::int64_t TickMs() const { return timers_.Clock().MonotonicMs(); }
-  void SetPhase(PppPhase phase) { phase_ = phase; }
-  void LcpOpened();
-  void LcpClosing();
-  void SetPending(std::uint8_t flags) { pending_ |= flags; }
-  void ClearPending(std::uint8_t flags) { pending_ = static_cast<std::uint8_t>(pending_ & ~flags); }
-  // Called when LCP opens and when an authentication finishes: moves on to IPCP when nothing
-  // is pending.
-  void Ready();
-  // True when LCP agreed that the probe authenticates itself with `protocol`.
-  bool AuthenticatesWith(std::uint16_t protocol) const;
-  void CloseLcp() { lcpFsm_.Close(); }
-  Fsm* LcpFsm() { return &lcpFsm_; }
-  Fsm* PapFsm() { return &papFsm_; }
-  Fsm* ChapFsm() { return &chapFsm_; }
-  Fsm* IpcpFsm() { return &ipcpFsm_; }
-  std::uint32_t OwnAddress() const { return ownAddress_; }
-  std::uint32_t PeerAddress() const { return peerAddress_; }
-  void SetAddresses(std::uint32_t own, std::uint32_t peer) { ownAddress_ = own, peerAddress_ = peer; }
-  const std::string& MachineName() const { return machineName_; }
-  const ChapSecrets& Secrets() const { return secrets_; }
+  // For the fuzz target and the benchmark, which feed packets to the automata straight.
+  Fsm& LcpFsm() { return lcpFsm_; }
+  Fsm& IpcpFsm() { return ipcpFsm_; }
 
   // For tests and the command: the state after a run.
   struct Snapshot {
@@ -89,6 +63,27 @@ class PppEngine final : public ISessionSink {
   VjDecompressor::Counters CompressionCounters();
 
  private:
+  // PppHost
+  std::uint8_t NextIdentifier() override { return nextIdentifier_++; }
+  void SendPacket(std::uint16_t protocol, std::uint8_t code, std::uint8_t identifier,
+                  std::span<const std::uint8_t> data) override;
+  Timers::Id ScheduleTimer(std::int64_t delayMs, std::function<void()> expiry) override;
+  void CancelTimer(Timers::Id id) override { timers_.Cancel(id); }
+  void Event(int event, int detail, std::intptr_t value) override;
+  void RaiseSignal(int signal) override;
+  void PeerTerminated() override;
+  std::int64_t TickMs() const override { return timers_.Clock().MonotonicMs(); }
+
+  // PppLink
+  void LcpStarting() override { phase_ = PppPhase::kEstablish; }
+  void LcpOpened() override;
+  void LcpClosing() override;
+  // Also when LCP opens: moves on to IPCP when no authentication is pending.
+  void Authenticated() override;
+  void CloseLcp() override { lcpFsm_.Close(); }
+  bool AuthenticatesWith(std::uint16_t protocol) const override { return lcp_.AuthenticatesWith(protocol); }
+
+  std::array<Fsm*, 4> Automata() { return {&lcpFsm_, &papFsm_, &chapFsm_, &ipcpFsm_}; }
   void Reinitialise();
   void TakeDown();
   void ReportLcpOptions();
@@ -104,24 +99,20 @@ class PppEngine final : public ISessionSink {
   bool initialised_ = false;
   PppPhase phase_ = PppPhase::kDead;
   std::uint8_t nextIdentifier_ = 1;
-  std::uint8_t pending_ = 0;
+  AuthDemands demands_;
   std::uint16_t mtu_ = wire::pppoe::kPppMtu;
-  std::uint32_t ownAddress_ = 0;
-  std::uint32_t peerAddress_ = 0;
-  std::string machineName_;
-  ChapSecrets secrets_;
   Rendezvous signal_;
   int lastSignal_ = PPP_STATUS_NONE;
   std::function<void(std::span<const std::uint8_t>)> ipInput_;
 
-  Lcp lcp_{*this};
-  Pap pap_{*this};
-  Chap chap_{*this};
+  Lcp lcp_{*this, *this};
+  Pap pap_{*this, *this, demands_};
+  Chap chap_{*this, *this, demands_};
   Ipcp ipcp_{*this};
-  Fsm lcpFsm_;
-  Fsm papFsm_;
-  Fsm chapFsm_;
-  Fsm ipcpFsm_;
+  Fsm& lcpFsm_ = lcp_.Automaton();
+  Fsm& papFsm_ = pap_.Automaton();
+  Fsm& chapFsm_ = chap_.Automaton();
+  Fsm& ipcpFsm_ = ipcp_.Automaton();
 };
 
 }  // namespace ratimo::probe

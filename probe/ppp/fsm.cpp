@@ -1,7 +1,6 @@
 #include "probe/ppp/fsm.h"
 
 #include "probe/core/trace.h"
-#include "probe/ppp/engine.h"
 #include "probe/wire/lcp.h"
 
 namespace ratimo::probe {
@@ -37,9 +36,7 @@ void Fsm::Start() {
   StopTimer();
   Reset();
   if (!(flags_ & fsm_flag::kActiveOpen)) return;
-  protocol_.Starting();
-  SendConfigureRequest();
-  state_ = FsmState::kReqSent;
+  BeginNegotiation();
 }
 
 void Fsm::Down() {
@@ -75,11 +72,11 @@ void Fsm::Close() {
 
 void Fsm::RestartTimer() {
   StopTimer();
-  timer_ = engine_.ScheduleTimer(*this, timerGeneration_, k_.restartMs);
+  timer_ = host_.ScheduleTimer(k_.restartMs, [this, generation = timerGeneration_] { TimerFired(generation); });
 }
 
 void Fsm::StopTimer() {
-  if (timer_) engine_.CancelTimer(timer_);
+  if (timer_) host_.CancelTimer(timer_);
   timer_ = 0;
   ++timerGeneration_;
 }
@@ -100,15 +97,15 @@ void Fsm::SendConfigureRequest() {
     Trace(TraceLevel::kError, "fsm_sendreq: makereq failed\n");
     return;
   }
-  lastRequestId_ = engine_.NextIdentifier();
-  engine_.SendPacket(k_.protocol, cp::kConfigureRequest, lastRequestId_, *request);
+  lastRequestId_ = host_.NextIdentifier();
+  host_.SendPacket(k_.protocol, cp::kConfigureRequest, lastRequestId_, *request);
 }
 
 void Fsm::SendTerminateRequest() {
   --restart_;
   RestartTimer();
-  lastRequestId_ = engine_.NextIdentifier();
-  engine_.SendPacket(k_.protocol, cp::kTerminateRequest, lastRequestId_, {});
+  lastRequestId_ = host_.NextIdentifier();
+  host_.SendPacket(k_.protocol, cp::kTerminateRequest, lastRequestId_, {});
 }
 
 void Fsm::Timeout() {
@@ -132,7 +129,7 @@ void Fsm::Timeout() {
       protocol_.Stopping();
       Reset();
       Trace(TraceLevel::kWarning, "OS_SET_PPP_SIGNAL(pi,SIG_TIMEOUT)\n");
-      engine_.RaiseSignal(PPP_STATUS_TIMED_OUT);
+      host_.RaiseSignal(PPP_STATUS_TIMED_OUT);
       break;
     default:
       break;
@@ -142,7 +139,7 @@ void Fsm::Timeout() {
 void Fsm::Input(std::uint8_t code, std::uint8_t identifier, std::span<const std::uint8_t> data,
                 std::span<const std::uint8_t> packet) {
   if (code == 0 || code > cp::kIdentification || !(k_.recognisedCodes & (1u << code))) {
-    engine_.SendPacket(k_.protocol, cp::kCodeReject, engine_.NextIdentifier(), packet);
+    host_.SendPacket(k_.protocol, cp::kCodeReject, host_.NextIdentifier(), packet);
     if (state_ == FsmState::kReqSent || state_ == FsmState::kAckRcvd || state_ == FsmState::kAckSent ||
         state_ == FsmState::kOpened)
       state_ = FsmState::kListen;
@@ -181,26 +178,20 @@ void Fsm::Input(std::uint8_t code, std::uint8_t identifier, std::span<const std:
 std::optional<bool> Fsm::AnswerRequest(std::uint8_t identifier, std::span<const std::uint8_t> data) {
   auto answer = protocol_.CheckRequest(data);
   if (answer.code == 0) return std::nullopt;
-  engine_.SendPacket(k_.protocol, answer.code, identifier, answer.options);
+  host_.SendPacket(k_.protocol, answer.code, identifier, answer.options);
   return answer.code == cp::kConfigureAck;
 }
 
 void Fsm::OnConfigureRequest(std::uint8_t identifier, std::span<const std::uint8_t> data) {
   switch (state_) {
     case FsmState::kInitial:
-      engine_.SendPacket(k_.protocol, cp::kTerminateAck, identifier, {});
+      host_.SendPacket(k_.protocol, cp::kTerminateAck, identifier, {});
       return;
     case FsmState::kListen:
-      protocol_.Starting();
-      SendConfigureRequest();
-      state_ = FsmState::kReqSent;
+      BeginNegotiation();
       break;
     case FsmState::kOpened:
-      protocol_.Closing();
-      Reset();
-      protocol_.Starting();
-      SendConfigureRequest();
-      state_ = FsmState::kReqSent;
+      RestartFromOpened();
       break;
     case FsmState::kTermSent:
       return;
@@ -222,19 +213,23 @@ void Fsm::OnConfigureRequest(std::uint8_t identifier, std::span<const std::uint8
   state_ = *acked ? FsmState::kAckSent : FsmState::kReqSent;
 }
 
-void Fsm::RestartFromOpened() {
-  protocol_.Closing();
-  Reset();
+void Fsm::BeginNegotiation() {
   protocol_.Starting();
   SendConfigureRequest();
   state_ = FsmState::kReqSent;
+}
+
+void Fsm::RestartFromOpened() {
+  protocol_.Closing();
+  Reset();
+  BeginNegotiation();
 }
 
 void Fsm::OnConfigureAck(std::uint8_t identifier, std::span<const std::uint8_t> data) {
   switch (state_) {
     case FsmState::kInitial:
     case FsmState::kListen:
-      engine_.SendPacket(k_.protocol, cp::kTerminateAck, identifier, {});
+      host_.SendPacket(k_.protocol, cp::kTerminateAck, identifier, {});
       break;
     case FsmState::kReqSent:
       if (protocol_.CheckAck(identifier, data)) {
@@ -268,7 +263,7 @@ void Fsm::OnNakOrReject(std::uint8_t code, std::uint8_t identifier, std::span<co
   switch (state_) {
     case FsmState::kInitial:
     case FsmState::kListen:
-      engine_.SendPacket(k_.protocol, cp::kTerminateAck, identifier, {});
+      host_.SendPacket(k_.protocol, cp::kTerminateAck, identifier, {});
       break;
     case FsmState::kReqSent:
     case FsmState::kAckSent:
@@ -287,7 +282,7 @@ void Fsm::OnNakOrReject(std::uint8_t code, std::uint8_t identifier, std::span<co
 }
 
 void Fsm::OnTerminateRequest(std::uint8_t identifier) {
-  engine_.SendPacket(k_.protocol, cp::kTerminateAck, identifier, {});
+  host_.SendPacket(k_.protocol, cp::kTerminateAck, identifier, {});
   if (state_ == FsmState::kOpened) {
     protocol_.Closing();
     protocol_.Stopping();
@@ -295,7 +290,7 @@ void Fsm::OnTerminateRequest(std::uint8_t identifier) {
   } else if (state_ == FsmState::kAckRcvd || state_ == FsmState::kAckSent) {
     state_ = FsmState::kReqSent;
   }
-  engine_.PeerTerminated();
+  host_.PeerTerminated();
 }
 
 void Fsm::OnTerminateAck() {
@@ -322,10 +317,10 @@ void Fsm::OnTerminateAck() {
 
 void Fsm::OnEchoRequest(std::uint8_t identifier, std::span<const std::uint8_t> data) {
   if (state_ == FsmState::kInitial || state_ == FsmState::kListen) {
-    engine_.SendPacket(k_.protocol, cp::kTerminateAck, identifier, {});
+    host_.SendPacket(k_.protocol, cp::kTerminateAck, identifier, {});
     return;
   }
-  if (state_ == FsmState::kOpened) engine_.AnswerEcho(identifier, data);
+  if (state_ == FsmState::kOpened) protocol_.EchoRequest(identifier, data);
 }
 
 }  // namespace ratimo::probe

@@ -1,5 +1,5 @@
 // The option-negotiation automaton shared by LCP, IPCP, PAP and CHAP (RFC 1661 with seven
-// states). The protocol supplies the operations; the engine supplies identifiers, sending,
+// states). The protocol supplies the operations; the host supplies identifiers, sending,
 // timers, events and the result signal. Every call runs under the engine's lock.
 #pragma once
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "probe/core/timers.h"
+#include "probe/ppp/ppp_host.h"
 
 namespace ratimo::probe {
 
@@ -20,8 +21,6 @@ struct NegotiationSide {
   Values work;
 };
 
-class PppEngine;
-
 enum class FsmState : std::uint8_t { kInitial, kListen, kReqSent, kAckRcvd, kAckSent, kOpened, kTermSent };
 
 struct FsmConstants {
@@ -33,11 +32,15 @@ struct FsmConstants {
   std::int64_t restartMs;
 };
 
+// The recognised-codes mask of a protocol that knows codes 1 to `last`.
+inline constexpr std::uint16_t CodesUpTo(unsigned last) { return static_cast<std::uint16_t>((1u << (last + 1)) - 2); }
+
 namespace fsm_flag {
 inline constexpr std::uint8_t kPeerMustAuthenticate = 0x10;
 inline constexpr std::uint8_t kWeMustAuthenticate = 0x20;
 inline constexpr std::uint8_t kPassiveOpen = 0x40;
 inline constexpr std::uint8_t kActiveOpen = 0x80;
+inline constexpr std::uint8_t kAuthDemands = kPeerMustAuthenticate | kWeMustAuthenticate;
 }  // namespace fsm_flag
 
 // The protocol's part; the defaults answer "accepted" and do nothing.
@@ -61,12 +64,14 @@ class FsmProtocol {
   virtual bool CheckReject(std::uint8_t, std::span<const std::uint8_t>) { return true; }
   // The restart counter ran out while requesting.
   virtual void GaveUp() {}
+  // An Echo-Request while Opened; only LCP answers it.
+  virtual void EchoRequest(std::uint8_t, std::span<const std::uint8_t>) {}
 };
 
 class Fsm {
  public:
-  Fsm(PppEngine& engine, const FsmConstants& constants, FsmProtocol& protocol)
-      : engine_(engine), k_(constants), protocol_(protocol) {}
+  Fsm(PppHost& host, const FsmConstants& constants, FsmProtocol& protocol)
+      : host_(host), k_(constants), protocol_(protocol) {}
 
   FsmState State() const { return state_; }
   std::uint8_t Flags() const { return flags_; }
@@ -91,10 +96,10 @@ class Fsm {
   void SendConfigureRequest();
   void StopTimer();
   void RestartTimer();
-  // The engine's timer entry: runs the expiry only when `generation` is the running timer's.
-  void TimerFired(std::uint64_t generation);
 
  private:
+  // Runs the expiry only when `generation` is the running timer's.
+  void TimerFired(std::uint64_t generation);
   void Reset();
   void Timeout();
   void SendTerminateRequest();
@@ -106,9 +111,11 @@ class Fsm {
   void OnTerminateRequest(std::uint8_t identifier);
   void OnTerminateAck();
   void OnEchoRequest(std::uint8_t identifier, std::span<const std::uint8_t> data);
+  // From Starting to Req-Sent with the first Configure-Request out.
+  void BeginNegotiation();
   void RestartFromOpened();
 
-  PppEngine& engine_;
+  PppHost& host_;
   const FsmConstants& k_;
   FsmProtocol& protocol_;
   FsmState state_ = FsmState::kInitial;

@@ -4,7 +4,6 @@
 
 #include "probe/core/trace.h"
 #include "probe/ppp/answer_checks.h"
-#include "probe/ppp/engine.h"
 #include "probe/ppp/option_answer.h"
 #include "probe/wire/bytes.h"
 #include "probe/wire/lcp.h"
@@ -16,7 +15,6 @@ namespace {
 
 namespace opt = wire::ipcp;
 
-constexpr std::uint8_t kVjSlots = 16;
 constexpr std::uint8_t kVjMostSlots = 64;
 
 std::uint8_t BitOf(std::uint8_t option) {
@@ -63,6 +61,7 @@ void AppendCompression(std::vector<std::uint8_t>& out, std::uint16_t protocol, s
 void Ipcp::SetDefaults() {
   local = IpcpSide{ipcp_bit::kDefaultWill, {}, {}};
   remote = IpcpSide{ipcp_bit::kDefaultWill, {}, {}};
+  ownAddress_ = peerAddress_ = 0;
   vj_.Stop();
 }
 
@@ -72,28 +71,29 @@ void Ipcp::Reset() {
 }
 
 void Ipcp::Starting() {
-  engine_.Event(PPP_EVENT_PHASE, PPP_PHASE_IPCP_START, 0);
+  host_.Event(PPP_EVENT_PHASE, PPP_PHASE_IPCP_START, 0);
   if (!(local.work.negotiate & (ipcp_bit::kIpAddress | ipcp_bit::kIpAddresses)))
-    local.work.address = engine_.OwnAddress();
+    local.work.address = ownAddress_;
   if (!(remote.want.negotiate & (ipcp_bit::kIpAddress | ipcp_bit::kIpAddresses)))
-    remote.work.address = engine_.PeerAddress();
+    remote.work.address = peerAddress_;
 }
 
 void Ipcp::Opening() {
-  engine_.SetAddresses(local.work.address, remote.work.address);
+  ownAddress_ = local.work.address;
+  peerAddress_ = remote.work.address;
   const std::uint32_t values[4] = {local.work.address, remote.work.address, local.work.primaryDns,
                                    local.work.secondaryDns};
   for (int i = 0; i < 4; ++i) {
     wire::Put32(reported_[i], 0, values[i]);
-    engine_.Event(PPP_EVENT_ADDRESS, PPP_ADDRESS_LOCAL + i, reinterpret_cast<std::intptr_t>(reported_[i].data()));
+    host_.Event(PPP_EVENT_ADDRESS, PPP_ADDRESS_LOCAL + i, reinterpret_cast<std::intptr_t>(reported_[i].data()));
   }
-  engine_.Event(PPP_EVENT_PHASE, PPP_PHASE_IPCP_SUCCESS, 0);
+  host_.Event(PPP_EVENT_PHASE, PPP_PHASE_IPCP_SUCCESS, 0);
   // What the peer acked of our request is what it compresses with towards us.
   if ((local.work.negotiate & ipcp_bit::kCompression) && local.work.compression == wire::ipcp::kVanJacobson)
     vj_.Start(local.work.maxSlotId + 1u, local.work.compressSlotId != 0);
   else
     vj_.Stop();
-  engine_.RaiseSignal(PPP_STATUS_SUCCESS);
+  host_.RaiseSignal(PPP_STATUS_SUCCESS);
 }
 
 std::optional<std::vector<std::uint8_t>> Ipcp::MakeRequest() {
@@ -120,7 +120,6 @@ FsmProtocol::Answer Ipcp::CheckRequest(std::span<const std::uint8_t> data) {
   }
   OptionAnswer answer;
   remote.work.negotiate = 0;
-  Fsm* fsm = engine_.IpcpFsm();
   for (const auto& o : parsed.options) {
     const std::uint8_t bit = BitOf(o.type);
     if (!bit || !(remote.will & bit) || o.type == opt::kPrimaryNbns || o.type == opt::kSecondaryNbns) {
@@ -163,7 +162,7 @@ FsmProtocol::Answer Ipcp::CheckRequest(std::span<const std::uint8_t> data) {
         wire::AppendOption(nak, o.type, std::span<const std::uint8_t>(value, FixedSize(o.type)));
       }
     }
-    if (!reject && !nak.empty() && fsm->NakCount() <= 0) {
+    if (!reject && !nak.empty() && fsm_.NakCount() <= 0) {
       Trace(TraceLevel::kWarning, "ipcp_check - too many NAKs so REJECT\n");
       reject = true;
     }
@@ -176,16 +175,16 @@ FsmProtocol::Answer Ipcp::CheckRequest(std::span<const std::uint8_t> data) {
       remote.work.negotiate |= bit;
     }
   }
-  if (answer.code() == wire::cp::kConfigureNak) fsm->SpendNak();
+  if (answer.code() == wire::cp::kConfigureNak) fsm_.SpendNak();
   return answer.Finish();
 }
 
 bool Ipcp::CheckAck(std::uint8_t identifier, std::span<const std::uint8_t> data) {
-  return AckMatches("IPCP ACK", engine_.IpcpFsm()->LastRequestId(), identifier, MakeRequest(), data);
+  return AckMatches("IPCP ACK", fsm_.LastRequestId(), identifier, MakeRequest(), data);
 }
 
 bool Ipcp::CheckNak(std::uint8_t identifier, std::span<const std::uint8_t> data) {
-  const auto parsed = CheckAnswer("IPCP NAK", engine_.IpcpFsm()->LastRequestId(), identifier, data);
+  const auto parsed = CheckAnswer("IPCP NAK", fsm_.LastRequestId(), identifier, data);
   if (!parsed) return false;
   IpcpValues& v = local.work;
   for (const auto& o : parsed->options) {
@@ -224,7 +223,7 @@ bool Ipcp::CheckNak(std::uint8_t identifier, std::span<const std::uint8_t> data)
 }
 
 bool Ipcp::CheckReject(std::uint8_t identifier, std::span<const std::uint8_t> data) {
-  const auto parsed = CheckAnswer("IPCP REJ", engine_.IpcpFsm()->LastRequestId(), identifier, data);
+  const auto parsed = CheckAnswer("IPCP REJ", fsm_.LastRequestId(), identifier, data);
   if (!parsed) return false;
   for (const auto& o : parsed->options) {
     const std::uint8_t bit = BitOf(o.type);

@@ -6,6 +6,7 @@
 
 #include "probe/ppp/fsm.h"
 #include "probe/ppp/vj_decompressor.h"
+#include "probe/wire/ppp.h"
 
 namespace ratimo::probe {
 
@@ -34,10 +35,19 @@ inline constexpr std::uint16_t kDefaultWill = kIpAddress | kPrimaryDns | kSecond
 inline constexpr std::uint16_t kAcceptSuggestion = 0x8000;
 }  // namespace ipcp_bit
 
+// The connection slots of header compression the probe offers and suggests: the 16 of
+// RFC 1144's compressor.
+inline constexpr std::uint8_t kVjSlots = 16;
+
+inline constexpr FsmConstants kIpcpConstants{wire::ppp::kIpcp, CodesUpTo(7), 20, 10, 10, 3000};
+
 class Ipcp final : public FsmProtocol {
  public:
-  explicit Ipcp(PppEngine& engine) : engine_(engine) {}
+  explicit Ipcp(PppHost& host) : host_(host), fsm_(host, kIpcpConstants, *this) {}
 
+  Fsm& Automaton() { return fsm_; }
+  const Fsm& Automaton() const { return fsm_; }
+  // Also forgets the addresses of the last session.
   void SetDefaults();
   IpcpSide local;
   IpcpSide remote;
@@ -55,7 +65,11 @@ class Ipcp final : public FsmProtocol {
   bool CheckReject(std::uint8_t identifier, std::span<const std::uint8_t> data) override;
 
  private:
-  PppEngine& engine_;
+  PppHost& host_;
+  Fsm fsm_;
+  // The addresses the last session agreed on, a side's start when it does not negotiate one.
+  std::uint32_t ownAddress_ = 0;
+  std::uint32_t peerAddress_ = 0;
   VjDecompressor vj_;
   // What event 3 points at: own, peer, primary DNS, secondary DNS, network byte order.
   std::array<std::array<std::uint8_t, 4>, 4> reported_{};

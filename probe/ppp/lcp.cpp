@@ -4,7 +4,6 @@
 
 #include "probe/core/trace.h"
 #include "probe/ppp/answer_checks.h"
-#include "probe/ppp/engine.h"
 #include "probe/ppp/option_answer.h"
 #include "probe/wire/bytes.h"
 #include "probe/wire/lcp.h"
@@ -50,22 +49,36 @@ void Lcp::SetDefaults() {
 
 void Lcp::Reset() {
   if ((local.want.negotiate & OptionBit(opt::kMagicNumber)) && local.want.magic != 0)
-    local.want.magic += static_cast<std::uint32_t>(engine_.TickMs());
+    local.want.magic += static_cast<std::uint32_t>(host_.TickMs());
 }
 
 void Lcp::Starting() {
-  engine_.Event(PPP_EVENT_PHASE, PPP_PHASE_LCP_START, remote.want.authentication);
-  engine_.SetPhase(PppPhase::kEstablish);
+  host_.Event(PPP_EVENT_PHASE, PPP_PHASE_LCP_START, remote.want.authentication);
+  link_.LcpStarting();
   local.work = local.want;
   remote.work.negotiate = 0;
 }
 
 void Lcp::Opening() {
-  engine_.Event(PPP_EVENT_PHASE, PPP_PHASE_LCP_SUCCESS, 0);
-  engine_.LcpOpened();
+  host_.Event(PPP_EVENT_PHASE, PPP_PHASE_LCP_SUCCESS, 0);
+  link_.LcpOpened();
 }
 
-void Lcp::Closing() { engine_.LcpClosing(); }
+void Lcp::Closing() { link_.LcpClosing(); }
+
+bool Lcp::AuthenticatesWith(std::uint16_t protocol) const {
+  return (remote.work.negotiate & OptionBit(opt::kAuthentication)) && remote.work.authentication == protocol;
+}
+
+void Lcp::EchoRequest(std::uint8_t identifier, std::span<const std::uint8_t> data) {
+  if (data.size() < opt::kEchoMagicSize) return;
+  const std::uint32_t own = local.work.magic;
+  const std::uint32_t theirs = wire::Get32(data, opt::kEchoMagic);
+  if (theirs != 0 && theirs == own) return;  // our own request came back: a looped link
+  std::vector<std::uint8_t> reply(data.begin(), data.end());
+  wire::Put32(reply, opt::kEchoMagic, own);
+  host_.SendPacket(proto::kLcp, cp::kEchoReply, identifier, reply);
+}
 
 std::optional<std::vector<std::uint8_t>> Lcp::MakeRequest() {
   std::vector<std::uint8_t> out;
@@ -160,7 +173,7 @@ FsmProtocol::Answer Lcp::CheckRequest(std::span<const std::uint8_t> data) {
         carriedMagic = true;
         const std::uint32_t magic = wire::Get32(o.data, 0);
         if (magic != 0 && magic == local.work.magic)
-          wire::AppendOption32(nak, opt::kMagicNumber, magic + static_cast<std::uint32_t>(engine_.TickMs()));
+          wire::AppendOption32(nak, opt::kMagicNumber, magic + static_cast<std::uint32_t>(host_.TickMs()));
         else remote.work.magic = magic;
         break;
       }
@@ -177,16 +190,15 @@ FsmProtocol::Answer Lcp::CheckRequest(std::span<const std::uint8_t> data) {
   // Options we want from the peer that it left out.
   const std::uint16_t missing = remote.want.negotiate & ~requested &
                                 static_cast<std::uint16_t>(~(OptionBit(opt::kAuthentication) | OptionBit(opt::kMagicNumber)));
-  auto* fsm = engine_.LcpFsm();
-  if (fsm->NakCount() > 0 && missing && answer.code() != cp::kConfigureReject) {
+  if (fsm_.NakCount() > 0 && missing && answer.code() != cp::kConfigureReject) {
     std::vector<std::uint8_t> nak;
     if (missing & OptionBit(opt::kMru)) wire::AppendOption16(nak, opt::kMru, remote.want.mru);
     if (missing & OptionBit(opt::kAccm)) wire::AppendOption32(nak, opt::kAccm, remote.want.accm);
     if (!nak.empty()) answer.Nak(nak, {});
   }
   if (answer.code() == cp::kConfigureNak) {
-    if (fsm->NakCount() > 0) {
-      fsm->SpendNak();
+    if (fsm_.NakCount() > 0) {
+      fsm_.SpendNak();
     } else if (!(carriedMagic && (local.work.negotiate & OptionBit(opt::kMagicNumber)))) {
       return answer.AsReject();
     }
@@ -195,11 +207,11 @@ FsmProtocol::Answer Lcp::CheckRequest(std::span<const std::uint8_t> data) {
 }
 
 bool Lcp::CheckAck(std::uint8_t identifier, std::span<const std::uint8_t> data) {
-  return AckMatches("LCP ACK", engine_.LcpFsm()->LastRequestId(), identifier, MakeRequest(), data);
+  return AckMatches("LCP ACK", fsm_.LastRequestId(), identifier, MakeRequest(), data);
 }
 
 bool Lcp::CheckNak(std::uint8_t identifier, std::span<const std::uint8_t> data) {
-  const auto parsed = CheckAnswer("LCP NAK", engine_.LcpFsm()->LastRequestId(), identifier, data);
+  const auto parsed = CheckAnswer("LCP NAK", fsm_.LastRequestId(), identifier, data);
   if (!parsed) return false;
   LcpValues& v = local.work;
   for (const auto& o : parsed->options) {
@@ -237,7 +249,7 @@ bool Lcp::CheckNak(std::uint8_t identifier, std::span<const std::uint8_t> data) 
         break;
       }
       case opt::kMagicNumber:
-        v.magic = wire::Get32(o.data, 0) ^ static_cast<std::uint32_t>(engine_.TickMs()) ^ 0x5a5a5a5au;
+        v.magic = wire::Get32(o.data, 0) ^ static_cast<std::uint32_t>(host_.TickMs()) ^ 0x5a5a5a5au;
         break;
       default:
         break;
@@ -247,7 +259,7 @@ bool Lcp::CheckNak(std::uint8_t identifier, std::span<const std::uint8_t> data) 
 }
 
 bool Lcp::CheckReject(std::uint8_t identifier, std::span<const std::uint8_t> data) {
-  const auto parsed = CheckAnswer("LCP REJ", engine_.LcpFsm()->LastRequestId(), identifier, data);
+  const auto parsed = CheckAnswer("LCP REJ", fsm_.LastRequestId(), identifier, data);
   if (!parsed) return false;
   for (const auto& o : parsed->options) {
     if (o.type < 1 || o.type > opt::kHighestOption) {

@@ -5,6 +5,7 @@
 
 #include "probe/ppp/fsm.h"
 #include "probe/wire/lcp.h"
+#include "probe/wire/ppp.h"
 #include "probe/wire/pppoe.h"
 
 namespace ratimo::probe {
@@ -31,13 +32,19 @@ inline constexpr std::uint16_t kChapSuggestedLast = 0x8000;
 
 inline constexpr std::uint16_t OptionBit(unsigned option) { return static_cast<std::uint16_t>(1u << option); }
 
+inline constexpr FsmConstants kLcpConstants{wire::ppp::kLcp, CodesUpTo(11), 20, 10, 10, 3000};
+
 class Lcp final : public FsmProtocol {
  public:
-  explicit Lcp(PppEngine& engine) : engine_(engine) {}
+  Lcp(PppHost& host, PppLink& link) : host_(host), link_(link), fsm_(host, kLcpConstants, *this) {}
 
+  Fsm& Automaton() { return fsm_; }
+  const Fsm& Automaton() const { return fsm_; }
   void SetDefaults();
   LcpSide local;
   LcpSide remote;
+  // True when the peer agreed that the probe authenticates itself with `protocol`.
+  bool AuthenticatesWith(std::uint16_t protocol) const;
 
   void Reset() override;
   void Starting() override;
@@ -48,9 +55,13 @@ class Lcp final : public FsmProtocol {
   bool CheckAck(std::uint8_t identifier, std::span<const std::uint8_t> data) override;
   bool CheckNak(std::uint8_t identifier, std::span<const std::uint8_t> data) override;
   bool CheckReject(std::uint8_t identifier, std::span<const std::uint8_t> data) override;
+  // Answers with our magic number, unless the request carries it: then the link is looped.
+  void EchoRequest(std::uint8_t identifier, std::span<const std::uint8_t> data) override;
 
  private:
-  PppEngine& engine_;
+  PppHost& host_;
+  PppLink& link_;
+  Fsm fsm_;
 };
 
 }  // namespace ratimo::probe

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   switch (data[0] % 5) {
     case 0:
     case 1: {
-      Fsm& fsm = data[0] % 5 == 0 ? *harness.engine.LcpFsm() : *harness.engine.IpcpFsm();
+      Fsm& fsm = data[0] % 5 == 0 ? harness.engine.LcpFsm() : harness.engine.IpcpFsm();
       if (fsm.State() == FsmState::kInitial) fsm.Open(true);
       if (const auto packet = wire::ControlPacket::Check(rest))
         fsm.Input(packet->Code(), packet->Identifier(), packet->Data(), packet->Bytes());
