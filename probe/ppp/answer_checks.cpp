@@ -18,11 +18,11 @@ std::optional<wire::ConfigOptions> CheckAnswer(const char* what, std::uint8_t la
     return std::nullopt;
   }
   auto parsed = wire::ParseConfigOptions(data);
-  if (parsed.error != wire::OptionError::kNone) {
-    TraceMalformed(what, parsed.error);
+  if (!parsed) {
+    TraceMalformed(what, parsed.Error());
     return std::nullopt;
   }
-  return parsed;
+  return *parsed;
 }
 
 bool AckMatches(const char* what, std::uint8_t lastRequestId, std::uint8_t identifier,

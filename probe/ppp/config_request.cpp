@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "probe/core/trace.h"
+#include "probe/wire/ipcp.h"
 #include "probe/wire/lcp.h"
 #include "probe/wire/ppp.h"
 #include "probe/wire/pppoe.h"

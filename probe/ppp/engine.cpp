@@ -170,11 +170,10 @@ void PppEngine::SetIpInput(std::function<void(std::span<const std::uint8_t>)> in
 int PppEngine::SendIp(std::span<const std::uint8_t> datagram) {
   std::lock_guard lock(mutex_);
   if (!running_ || !sender_ || ipcpFsm_.State() != FsmState::kOpened) return session_result::kNoSession;
-  if (datagram.size() + 2 > kScratchSize) return session_result::kBadLength;
   std::array<std::uint8_t, kScratchSize> frame;
-  wire::Put16(frame, 0, proto::kIp);
-  std::copy(datagram.begin(), datagram.end(), frame.begin() + 2);
-  return sender_->SendSession(std::span<const std::uint8_t>(frame).first(datagram.size() + 2));
+  const std::size_t size = wire::EmitFrame(frame, proto::kIp, datagram);
+  if (!size) return session_result::kBadLength;
+  return sender_->SendSession(std::span<const std::uint8_t>(frame).first(size));
 }
 
 void PppEngine::SendPacket(std::uint16_t protocol, std::uint8_t code, std::uint8_t identifier,
@@ -263,16 +262,16 @@ void PppEngine::SessionFrame(std::span<const std::uint8_t> ppp) {
   const bool pfc = lcpFsm_.State() == FsmState::kOpened &&
                    (lcp_.local.work.negotiate & OptionBit(wire::lcp::kProtocolCompression));
   const auto parsed = wire::ParseProtocolField(ppp, pfc);
-  if (!parsed.frame) {
-    if (parsed.error == wire::ProtocolFieldError::kCompressedNotNegotiated) {
+  if (!parsed) {
+    if (parsed.Error() == wire::ProtocolFieldError::kCompressedNotNegotiated) {
       Trace(TraceLevel::kWarning, "ppp_give_string: PFC not neg:\n");
       Trace(TraceLevel::kWarning, "ppp_give_string: PFC not neg:protocol %02X\n", ppp[0]);
-    } else if (parsed.error == wire::ProtocolFieldError::kSecondByteEven) {
+    } else if (parsed.Error() == wire::ProtocolFieldError::kSecondByteEven) {
       Trace(TraceLevel::kWarning, "ppp_give_string: second byte not odd:\n");
     }
     return;
   }
-  Dispatch(parsed.frame->protocol, parsed.frame->information);
+  Dispatch(parsed->protocol, parsed->information);
 }
 
 void PppEngine::ControlInput(Fsm& fsm, std::span<const std::uint8_t> information) {
@@ -322,10 +321,10 @@ void PppEngine::Dispatch(std::uint16_t protocol, std::span<const std::uint8_t> i
     }
     default: {
       if (lcpFsm_.State() != FsmState::kOpened) return;
-      constexpr std::size_t kRoom = kScratchSize - 2 - wire::ppp::kControlHeaderSize - 2;
-      std::vector<std::uint8_t> reject(2 + std::min(information.size(), kRoom));
-      wire::Put16(reject, 0, protocol);
-      std::copy_n(information.begin(), reject.size() - 2, reject.begin() + 2);
+      // The rejected frame, cut to what fits behind our own protocol field and packet header.
+      constexpr std::size_t kRoom = kScratchSize - proto::kProtocolFieldSize - proto::kControlHeaderSize;
+      std::vector<std::uint8_t> reject(std::min(proto::kProtocolFieldSize + information.size(), kRoom));
+      wire::EmitFrame(reject, protocol, information.first(reject.size() - proto::kProtocolFieldSize));
       SendPacket(proto::kLcp, cp::kProtocolReject, NextIdentifier(), reject);
       return;
     }

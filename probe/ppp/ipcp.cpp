@@ -6,6 +6,7 @@
 #include "probe/ppp/answer_checks.h"
 #include "probe/ppp/option_answer.h"
 #include "probe/wire/bytes.h"
+#include "probe/wire/ipcp.h"
 #include "probe/wire/lcp.h"
 #include "probe/wire/ppp.h"
 
@@ -30,14 +31,6 @@ std::uint8_t BitOf(std::uint8_t option) {
   }
 }
 
-std::size_t FixedSize(std::uint8_t option) {
-  switch (option) {
-    case opt::kIpAddresses: return 8;
-    case opt::kCompression: return 2;
-    default: return 4;
-  }
-}
-
 // The address a DNS or address option refers to.
 std::uint32_t* AddressOf(IpcpValues& v, std::uint8_t option) {
   switch (option) {
@@ -47,13 +40,6 @@ std::uint32_t* AddressOf(IpcpValues& v, std::uint8_t option) {
     case opt::kSecondaryDns: return &v.secondaryDns;
     default: return nullptr;
   }
-}
-
-void AppendCompression(std::vector<std::uint8_t>& out, std::uint16_t protocol, std::uint8_t maxSlot,
-                       std::uint8_t compressSlot) {
-  const std::uint8_t value[4] = {static_cast<std::uint8_t>(protocol >> 8), static_cast<std::uint8_t>(protocol),
-                                 maxSlot, compressSlot};
-  wire::AppendOption(out, opt::kCompression, value);
 }
 
 }  // namespace
@@ -99,13 +85,8 @@ void Ipcp::Opening() {
 std::optional<std::vector<std::uint8_t>> Ipcp::MakeRequest() {
   std::vector<std::uint8_t> out;
   const IpcpValues& v = local.work;
-  if (v.negotiate & ipcp_bit::kIpAddresses) {
-    std::uint8_t both[8];
-    wire::Put32(both, 0, v.address);
-    wire::Put32(both, 4, v.secondAddress);
-    wire::AppendOption(out, opt::kIpAddresses, both);
-  }
-  if (v.negotiate & ipcp_bit::kCompression) AppendCompression(out, v.compression, v.maxSlotId, v.compressSlotId);
+  if (v.negotiate & ipcp_bit::kIpAddresses) opt::EmitAddresses(out, v.address, v.secondAddress);
+  if (v.negotiate & ipcp_bit::kCompression) opt::EmitCompression(out, v.compression, {v.maxSlotId, v.compressSlotId});
   if (v.negotiate & ipcp_bit::kIpAddress) wire::AppendOption32(out, opt::kIpAddress, v.address);
   if (v.negotiate & ipcp_bit::kPrimaryDns) wire::AppendOption32(out, opt::kPrimaryDns, v.primaryDns);
   if (v.negotiate & ipcp_bit::kSecondaryDns) wire::AppendOption32(out, opt::kSecondaryDns, v.secondaryDns);
@@ -114,52 +95,51 @@ std::optional<std::vector<std::uint8_t>> Ipcp::MakeRequest() {
 
 FsmProtocol::Answer Ipcp::CheckRequest(std::span<const std::uint8_t> data) {
   const auto parsed = wire::ParseConfigOptions(data);
-  if (parsed.error != wire::OptionError::kNone) {
-    TraceMalformed("IPCP REQ", parsed.error);
+  if (!parsed) {
+    TraceMalformed("IPCP REQ", parsed.Error());
     return {};
   }
   OptionAnswer answer;
   remote.work.negotiate = 0;
-  for (const auto& o : parsed.options) {
+  for (const auto& o : *parsed) {
     const std::uint8_t bit = BitOf(o.type);
     if (!bit || !(remote.will & bit) || o.type == opt::kPrimaryNbns || o.type == opt::kSecondaryNbns) {
       answer.Reject(o.whole);
       continue;
     }
-    if (o.data.size() < FixedSize(o.type)) {
+    if (o.data.size() < opt::FixedSize(o.type)) {
       Trace(TraceLevel::kWarning, "IPCP REQ: ran out of data\n");
       return {};
     }
     std::vector<std::uint8_t> nak;
     bool reject = false;
     if (o.type == opt::kCompression) {
-      const std::uint16_t protocol = wire::Get16(o.data, 0);
-      if (protocol == wire::ipcp::kVanJacobson && o.data.size() >= 4) {
-        const std::uint8_t maxSlot = o.data[2], compressSlot = o.data[3];
+      if (const auto vj = opt::ParseVanJacobson(o.data)) {
+        const auto [maxSlot, compressSlot] = *vj;
         const unsigned slots = maxSlot + 1u;
-        if (slots >= kVjMostSlots || compressSlot > 1)
-          AppendCompression(nak, protocol, slots >= kVjMostSlots ? (maxSlot == 255 ? 0 : kVjMostSlots - 1) : maxSlot,
-                            compressSlot > 1 ? 1 : compressSlot);
-        else
+        if (slots >= kVjMostSlots || compressSlot > 1) {
+          const std::uint8_t suggestedMax = slots < kVjMostSlots ? maxSlot : maxSlot == 255 ? 0 : kVjMostSlots - 1;
+          opt::EmitCompression(nak, opt::kVanJacobson, {suggestedMax, std::min<std::uint8_t>(compressSlot, 1)});
+        } else {
           remote.work = IpcpValues{remote.work.negotiate, remote.work.address, remote.work.secondAddress,
-                                   remote.work.primaryDns, remote.work.secondaryDns, protocol, maxSlot, compressSlot};
+                                   remote.work.primaryDns, remote.work.secondaryDns, opt::kVanJacobson, maxSlot, compressSlot};
+        }
       } else if (remote.want.compression) {
-        AppendCompression(nak, remote.want.compression, remote.want.maxSlotId, remote.want.compressSlotId);
+        opt::EmitCompression(nak, remote.want.compression, {remote.want.maxSlotId, remote.want.compressSlotId});
       } else {
-        AppendCompression(nak, wire::ipcp::kVanJacobson, kVjSlots - 1, 1);
+        opt::EmitCompression(nak, opt::kVanJacobson, {kVjSlots - 1, 1});
       }
     } else {
-      const std::uint32_t requested = wire::Get32(o.data, 0);
+      const std::uint32_t requested = o.Value32();
       const std::uint32_t configured = *AddressOf(remote.want, o.type);
       if (requested == 0 && configured == 0) {
         reject = true;
       } else if (requested == configured || configured == 0 || (remote.will & ipcp_bit::kAcceptSuggestion)) {
         *AddressOf(remote.work, o.type) = requested;
       } else {
-        std::uint8_t value[8] = {};
-        wire::Put32(value, 0, configured);
-        std::copy(o.data.begin() + 4, o.data.begin() + static_cast<std::ptrdiff_t>(FixedSize(o.type)), value + 4);
-        wire::AppendOption(nak, o.type, std::span<const std::uint8_t>(value, FixedSize(o.type)));
+        // An IP-Addresses Nak keeps the peer's suggestion for us.
+        if (o.type == opt::kIpAddresses) opt::EmitAddresses(nak, configured, opt::ParseSecondAddress(o.data));
+        else wire::AppendOption32(nak, o.type, configured);
       }
     }
     if (!reject && !nak.empty() && fsm_.NakCount() <= 0) {
@@ -187,13 +167,13 @@ bool Ipcp::CheckNak(std::uint8_t identifier, std::span<const std::uint8_t> data)
   const auto parsed = CheckAnswer("IPCP NAK", fsm_.LastRequestId(), identifier, data);
   if (!parsed) return false;
   IpcpValues& v = local.work;
-  for (const auto& o : parsed->options) {
+  for (const auto& o : *parsed) {
     const std::uint8_t bit = BitOf(o.type);
     if (!bit) {
       Trace(TraceLevel::kWarning, "IPCP NAK: option out of range\n");
       continue;
     }
-    if (o.data.size() < FixedSize(o.type)) {
+    if (o.data.size() < opt::FixedSize(o.type)) {
       Trace(TraceLevel::kWarning, "IPCP NAK: ran out of data\n");
       return false;
     }
@@ -205,10 +185,10 @@ bool Ipcp::CheckNak(std::uint8_t identifier, std::span<const std::uint8_t> data)
       v.negotiate |= bit;
     }
     if (o.type == opt::kCompression) {
-      if (wire::Get16(o.data, 0) == wire::ipcp::kVanJacobson && o.data.size() >= 4) {
-        v.compression = wire::ipcp::kVanJacobson;
-        v.maxSlotId = o.data[2];
-        v.compressSlotId = o.data[3];
+      if (const auto vj = opt::ParseVanJacobson(o.data)) {
+        v.compression = opt::kVanJacobson;
+        v.maxSlotId = vj->maxSlotId;
+        v.compressSlotId = vj->compressSlotId;
       } else {
         v.negotiate &= static_cast<std::uint8_t>(~bit);
       }
@@ -216,7 +196,7 @@ bool Ipcp::CheckNak(std::uint8_t identifier, std::span<const std::uint8_t> data)
       v.negotiate &= static_cast<std::uint8_t>(~bit);
     } else {
       std::uint32_t* own = AddressOf(v, o.type);
-      if (*own == 0 || (local.will & ipcp_bit::kAcceptSuggestion)) *own = wire::Get32(o.data, 0);
+      if (*own == 0 || (local.will & ipcp_bit::kAcceptSuggestion)) *own = o.Value32();
     }
   }
   return true;
@@ -225,7 +205,7 @@ bool Ipcp::CheckNak(std::uint8_t identifier, std::span<const std::uint8_t> data)
 bool Ipcp::CheckReject(std::uint8_t identifier, std::span<const std::uint8_t> data) {
   const auto parsed = CheckAnswer("IPCP REJ", fsm_.LastRequestId(), identifier, data);
   if (!parsed) return false;
-  for (const auto& o : parsed->options) {
+  for (const auto& o : *parsed) {
     const std::uint8_t bit = BitOf(o.type);
     if (!bit) {
       Trace(TraceLevel::kWarning, "IPCP REJ: option out of range\n");
@@ -236,7 +216,7 @@ bool Ipcp::CheckReject(std::uint8_t identifier, std::span<const std::uint8_t> da
       return false;
     }
   }
-  for (const auto& o : parsed->options) local.work.negotiate &= static_cast<std::uint8_t>(~BitOf(o.type));
+  for (const auto& o : *parsed) local.work.negotiate &= static_cast<std::uint8_t>(~BitOf(o.type));
   return true;
 }
 

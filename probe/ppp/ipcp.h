@@ -6,6 +6,7 @@
 
 #include "probe/ppp/fsm.h"
 #include "probe/ppp/vj_decompressor.h"
+#include "probe/wire/ipcp.h"
 #include "probe/wire/ppp.h"
 
 namespace ratimo::probe {

@@ -17,29 +17,6 @@ namespace cp = wire::cp;
 namespace opt = wire::lcp;
 namespace proto = wire::ppp;
 
-// The fixed part each option must have.
-std::size_t FixedSize(std::uint8_t option) {
-  switch (option) {
-    case opt::kMru:
-    case opt::kAuthentication:
-      return 2;
-    case opt::kAccm:
-    case opt::kMagicNumber:
-      return 4;
-    default:
-      return 0;
-  }
-}
-
-void AppendAuthentication(std::vector<std::uint8_t>& out, std::uint16_t protocol, std::uint8_t algorithm) {
-  if (protocol == proto::kChap) {
-    const std::uint8_t value[3] = {0xc2, 0x23, algorithm};
-    wire::AppendOption(out, opt::kAuthentication, value);
-  } else {
-    wire::AppendOption16(out, opt::kAuthentication, protocol);
-  }
-}
-
 }  // namespace
 
 void Lcp::SetDefaults() {
@@ -85,7 +62,7 @@ std::optional<std::vector<std::uint8_t>> Lcp::MakeRequest() {
   const LcpValues& v = local.work;
   if (v.negotiate & OptionBit(opt::kMru)) wire::AppendOption16(out, opt::kMru, v.mru);
   if (v.negotiate & OptionBit(opt::kAccm)) wire::AppendOption32(out, opt::kAccm, v.accm);
-  if (v.negotiate & OptionBit(opt::kAuthentication)) AppendAuthentication(out, v.authentication, v.chapAlgorithm);
+  if (v.negotiate & OptionBit(opt::kAuthentication)) opt::EmitAuthentication(out, {v.authentication, v.chapAlgorithm});
   if ((v.negotiate & OptionBit(opt::kMagicNumber)) && v.magic != 0)
     wire::AppendOption32(out, opt::kMagicNumber, v.magic);
   if (v.negotiate & OptionBit(opt::kProtocolCompression)) wire::AppendOption(out, opt::kProtocolCompression, {});
@@ -96,21 +73,21 @@ std::optional<std::vector<std::uint8_t>> Lcp::MakeRequest() {
 
 FsmProtocol::Answer Lcp::CheckRequest(std::span<const std::uint8_t> data) {
   const auto parsed = wire::ParseConfigOptions(data);
-  if (parsed.error != wire::OptionError::kNone) {
-    TraceMalformed("LCP REQ", parsed.error);
+  if (!parsed) {
+    TraceMalformed("LCP REQ", parsed.Error());
     return {};
   }
   OptionAnswer answer;
   remote.work.negotiate = 0;
   std::uint16_t requested = 0;
   bool carriedMagic = false;
-  for (const auto& o : parsed.options) {
+  for (const auto& o : *parsed) {
     if (o.type < 1 || o.type > opt::kHighestOption || !(remote.will & OptionBit(o.type)) ||
         o.type == opt::kQuality || o.type == opt::kReserved6) {
       answer.Reject(o.whole);
       continue;
     }
-    if (o.data.size() < FixedSize(o.type)) {
+    if (o.data.size() < opt::FixedSize(o.type)) {
       Trace(TraceLevel::kWarning, "lcp_request - overran pkt length\n");
       return {};
     }
@@ -118,7 +95,7 @@ FsmProtocol::Answer Lcp::CheckRequest(std::span<const std::uint8_t> data) {
     std::vector<std::uint8_t> nak;
     switch (o.type) {
       case opt::kMru: {
-        const std::uint16_t mru = wire::Get16(o.data, 0);
+        const std::uint16_t mru = o.Value16();
         std::optional<std::uint16_t> suggest;
         if (mru < opt::kMinMru) {
           suggest = opt::kMinMru;
@@ -137,15 +114,14 @@ FsmProtocol::Answer Lcp::CheckRequest(std::span<const std::uint8_t> data) {
         break;
       }
       case opt::kAccm: {
-        const std::uint32_t accm = wire::Get32(o.data, 0);
+        const std::uint32_t accm = o.Value32();
         const bool wants = remote.want.negotiate & OptionBit(opt::kAccm);
         if (wants && (accm | remote.want.accm) != accm) wire::AppendOption32(nak, opt::kAccm, accm | remote.want.accm);
         else remote.work.accm = accm;
         break;
       }
       case opt::kAuthentication: {
-        const std::uint16_t protocol = wire::Get16(o.data, 0);
-        const std::uint8_t algorithm = o.data.size() > 2 ? o.data[2] : 0;
+        const auto [protocol, algorithm] = opt::ParseAuthentication(o.data);
         if (protocol == proto::kPap && (remote.will & lcp_will::kPap)) {
           remote.work.authentication = protocol;
           break;
@@ -159,10 +135,10 @@ FsmProtocol::Answer Lcp::CheckRequest(std::span<const std::uint8_t> data) {
           Trace(TraceLevel::kWarning, "CHAP request rcvd but algorithm = %d\n", algorithm);
         if ((remote.will & lcp_will::kChapMd5) && !(remote.will & lcp_will::kChapSuggestedLast)) {
           if (remote.will & lcp_will::kPap) remote.will |= lcp_will::kChapSuggestedLast;
-          AppendAuthentication(nak, proto::kChap, wire::lcp::kChapMd5);
+          opt::EmitAuthentication(nak, {proto::kChap, opt::kChapMd5});
         } else if (remote.will & lcp_will::kPap) {
           remote.will &= static_cast<std::uint16_t>(~lcp_will::kChapSuggestedLast);
-          AppendAuthentication(nak, proto::kPap, 0);
+          opt::EmitAuthentication(nak, {proto::kPap});
         } else {
           answer.Reject(o.whole);
           continue;
@@ -171,7 +147,7 @@ FsmProtocol::Answer Lcp::CheckRequest(std::span<const std::uint8_t> data) {
       }
       case opt::kMagicNumber: {
         carriedMagic = true;
-        const std::uint32_t magic = wire::Get32(o.data, 0);
+        const std::uint32_t magic = o.Value32();
         if (magic != 0 && magic == local.work.magic)
           wire::AppendOption32(nak, opt::kMagicNumber, magic + static_cast<std::uint32_t>(host_.TickMs()));
         else remote.work.magic = magic;
@@ -214,12 +190,12 @@ bool Lcp::CheckNak(std::uint8_t identifier, std::span<const std::uint8_t> data) 
   const auto parsed = CheckAnswer("LCP NAK", fsm_.LastRequestId(), identifier, data);
   if (!parsed) return false;
   LcpValues& v = local.work;
-  for (const auto& o : parsed->options) {
+  for (const auto& o : *parsed) {
     if (o.type < 1 || o.type > opt::kHighestOption) {
       Trace(TraceLevel::kWarning, "LCP NAK: option out of range\n");
       continue;
     }
-    if (o.data.size() < FixedSize(o.type)) {
+    if (o.data.size() < opt::FixedSize(o.type)) {
       Trace(TraceLevel::kWarning, "LCP NAK: ran out of data\n");
       return false;
     }
@@ -232,15 +208,14 @@ bool Lcp::CheckNak(std::uint8_t identifier, std::span<const std::uint8_t> data) 
     }
     switch (o.type) {
       case opt::kMru:
-        v.mru = std::clamp<std::uint16_t>(wire::Get16(o.data, 0), opt::kMinMru, opt::kMaxMru);
+        v.mru = std::clamp<std::uint16_t>(o.Value16(), opt::kMinMru, opt::kMaxMru);
         break;
       case opt::kAccm:
-        v.accm |= wire::Get32(o.data, 0);
+        v.accm |= o.Value32();
         break;
       case opt::kAuthentication: {
-        const std::uint16_t protocol = wire::Get16(o.data, 0);
-        const bool md5 = o.data.size() > 2 && o.data[2] == wire::lcp::kChapMd5;
-        if (protocol == proto::kPap || (protocol == proto::kChap && md5)) {
+        const auto [protocol, algorithm] = opt::ParseAuthentication(o.data);
+        if (protocol == proto::kPap || (protocol == proto::kChap && algorithm == opt::kChapMd5)) {
           v.authentication = protocol;
           v.chapAlgorithm = wire::lcp::kChapMd5;
         } else {
@@ -249,7 +224,7 @@ bool Lcp::CheckNak(std::uint8_t identifier, std::span<const std::uint8_t> data) 
         break;
       }
       case opt::kMagicNumber:
-        v.magic = wire::Get32(o.data, 0) ^ static_cast<std::uint32_t>(host_.TickMs()) ^ 0x5a5a5a5au;
+        v.magic = o.Value32() ^ static_cast<std::uint32_t>(host_.TickMs()) ^ 0x5a5a5a5au;
         break;
       default:
         break;
@@ -261,7 +236,7 @@ bool Lcp::CheckNak(std::uint8_t identifier, std::span<const std::uint8_t> data) 
 bool Lcp::CheckReject(std::uint8_t identifier, std::span<const std::uint8_t> data) {
   const auto parsed = CheckAnswer("LCP REJ", fsm_.LastRequestId(), identifier, data);
   if (!parsed) return false;
-  for (const auto& o : parsed->options) {
+  for (const auto& o : *parsed) {
     if (o.type < 1 || o.type > opt::kHighestOption) {
       Trace(TraceLevel::kWarning, "LCP REJ: option out of range\n");
       return false;
@@ -271,7 +246,7 @@ bool Lcp::CheckReject(std::uint8_t identifier, std::span<const std::uint8_t> dat
       return false;
     }
   }
-  for (const auto& o : parsed->options)
+  for (const auto& o : *parsed)
     if (o.type != opt::kAuthentication) local.work.negotiate &= static_cast<std::uint16_t>(~OptionBit(o.type));
   return true;
 }

@@ -1,6 +1,10 @@
-// LCP and IPCP packet codes and option numbers (RFC 1661, RFC 1332, RFC 1877).
+// The control protocols' packet codes (RFC 1661) and LCP's options with their parse and emit.
 #pragma once
 #include <cstdint>
+
+#include <cstddef>
+#include <span>
+#include <vector>
 
 #include "lineprobe3.h"
 #include "probe/wire/ppp.h"
@@ -44,21 +48,20 @@ inline constexpr std::uint16_t kMaxMru = 4096;
 // Echo-Request and Echo-Reply data starts with the sender's magic number.
 inline constexpr std::size_t kEchoMagic = 0;
 inline constexpr std::size_t kEchoMagicSize = 4;
+
+// The fixed part an option's data must have (MRU, ACCM, authentication, magic number); 0 for
+// the others.
+std::size_t FixedSize(std::uint8_t option);
+
+// The authentication option: a protocol, and for CHAP its algorithm.
+struct Authentication {
+  std::uint16_t protocol;
+  std::uint8_t chapAlgorithm = 0;  // 0 when the option carries none
+};
+// The caller has checked FixedSize.
+Authentication ParseAuthentication(std::span<const std::uint8_t> data);
+void EmitAuthentication(std::vector<std::uint8_t>& out, Authentication authentication);
 }  // namespace lcp
 
-namespace ipcp {
-enum Option : std::uint8_t {
-  kIpAddresses = 1,
-  kCompression = 2,
-  kIpAddress = 3,
-  kPrimaryDns = 129,
-  kPrimaryNbns = 130,
-  kSecondaryDns = 131,
-  kSecondaryNbns = 132,
-};
-inline constexpr std::uint8_t kHighestOption = 132;
-// Van Jacobson compression is named by the PPP protocol number of its compressed frames.
-inline constexpr std::uint16_t kVanJacobson = ppp::kVjCompressed;
-}  // namespace ipcp
 
 }  // namespace ratimo::probe::wire

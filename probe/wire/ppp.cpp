@@ -6,21 +6,29 @@
 
 namespace ratimo::probe::wire {
 
-ProtocolFieldResult ParseProtocolField(std::span<const std::uint8_t> bytes, bool compressedAllowed) {
-  if (bytes.empty()) return {std::nullopt, ProtocolFieldError::kEmpty};
-  std::size_t fieldSize = 2;
+Parsed<PppFrame, ProtocolFieldError> ParseProtocolField(std::span<const std::uint8_t> bytes, bool compressedAllowed) {
+  if (bytes.empty()) return ProtocolFieldError::kEmpty;
+  std::size_t fieldSize = ppp::kProtocolFieldSize;
   std::uint16_t protocol = 0;
   if (bytes[0] & 1) {
-    if (!compressedAllowed) return {std::nullopt, ProtocolFieldError::kCompressedNotNegotiated};
+    if (!compressedAllowed) return ProtocolFieldError::kCompressedNotNegotiated;
     fieldSize = 1;
     protocol = bytes[0];
   } else {
-    if (bytes.size() < 2) return {std::nullopt, ProtocolFieldError::kNoInformation};
-    if (!(bytes[1] & 1)) return {std::nullopt, ProtocolFieldError::kSecondByteEven};
+    if (bytes.size() < ppp::kProtocolFieldSize) return ProtocolFieldError::kNoInformation;
+    if (!(bytes[1] & 1)) return ProtocolFieldError::kSecondByteEven;
     protocol = Get16(bytes, 0);
   }
-  if (bytes.size() <= fieldSize) return {std::nullopt, ProtocolFieldError::kNoInformation};
-  return {PppFrame{protocol, bytes.subspan(fieldSize)}, {}};
+  if (bytes.size() <= fieldSize) return ProtocolFieldError::kNoInformation;
+  return PppFrame{protocol, bytes.subspan(fieldSize)};
+}
+
+std::size_t EmitFrame(std::span<std::uint8_t> out, std::uint16_t protocol, std::span<const std::uint8_t> information) {
+  const std::size_t size = ppp::kProtocolFieldSize + information.size();
+  if (size > out.size()) return 0;
+  Put16(out, 0, protocol);
+  std::copy(information.begin(), information.end(), out.begin() + ppp::kProtocolFieldSize);
+  return size;
 }
 
 std::optional<ControlPacket> ControlPacket::Check(std::span<const std::uint8_t> bytes) {
@@ -32,10 +40,10 @@ std::optional<ControlPacket> ControlPacket::Check(std::span<const std::uint8_t> 
 
 std::size_t EmitControlPacket(std::span<std::uint8_t> out, std::uint16_t protocol, std::uint8_t code,
                               std::uint8_t identifier, std::span<const std::uint8_t> data) {
-  const std::size_t size = 2 + ppp::kControlHeaderSize + data.size();
+  const std::size_t size = ppp::kProtocolFieldSize + ppp::kControlHeaderSize + data.size();
   if (size > out.size() || data.size() > 0xFFFF - ppp::kControlHeaderSize) return 0;
   Put16(out, 0, protocol);
-  auto packet = out.subspan(2);
+  auto packet = out.subspan(ppp::kProtocolFieldSize);
   packet[ppp::kCode] = code;
   packet[ppp::kIdentifier] = identifier;
   Put16(packet, ppp::kLength, static_cast<std::uint16_t>(ppp::kControlHeaderSize + data.size()));
@@ -43,40 +51,37 @@ std::size_t EmitControlPacket(std::span<std::uint8_t> out, std::uint16_t protoco
   return size;
 }
 
-ConfigOptions ParseConfigOptions(std::span<const std::uint8_t> data) {
-  ConfigOptions result;
+std::uint16_t ConfigOption::Value16() const { return Get16(data, 0); }
+std::uint32_t ConfigOption::Value32() const { return Get32(data, 0); }
+
+Parsed<ConfigOptions, OptionError> ParseConfigOptions(std::span<const std::uint8_t> data) {
+  ConfigOptions options;
   std::size_t at = 0;
   while (at < data.size()) {
-    if (data.size() - at < ppp::kOptionHeaderSize) {
-      result.error = OptionError::kRanOutOfData;
-      return result;
-    }
+    if (data.size() - at < ppp::kOptionHeaderSize) return OptionError::kRanOutOfData;
     const std::size_t length = data[at + ppp::kOptionLength];
-    if (length < ppp::kOptionHeaderSize) {
-      result.error = OptionError::kBadHeaderLength;
-      return result;
-    }
-    if (length > data.size() - at) {
-      result.error = OptionError::kRanOutOfData;
-      return result;
-    }
+    if (length < ppp::kOptionHeaderSize) return OptionError::kBadHeaderLength;
+    if (length > data.size() - at) return OptionError::kRanOutOfData;
     const auto whole = data.subspan(at, length);
-    result.options.push_back({data[at], whole.subspan(ppp::kOptionData), whole});
+    options.push_back({data[at + ppp::kOptionType], whole.subspan(ppp::kOptionData), whole});
     at += length;
   }
-  return result;
+  return options;
 }
 
-void AppendOption(std::vector<std::uint8_t>& out, std::uint8_t type, std::span<const std::uint8_t> data) {
+bool AppendOption(std::vector<std::uint8_t>& out, std::uint8_t type, std::span<const std::uint8_t> data) {
+  if (data.size() > ppp::kMaxOptionData) return false;
   const std::size_t at = out.size();
   out.resize(at + ppp::kOptionHeaderSize + data.size());
   out[at + ppp::kOptionType] = type;
   out[at + ppp::kOptionLength] = static_cast<std::uint8_t>(ppp::kOptionHeaderSize + data.size());
   std::copy(data.begin(), data.end(), out.begin() + static_cast<std::ptrdiff_t>(at + ppp::kOptionData));
+  return true;
 }
 
 void AppendOption16(std::vector<std::uint8_t>& out, std::uint8_t type, std::uint16_t value) {
-  const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+  std::uint8_t bytes[2];
+  Put16(bytes, 0, value);
   AppendOption(out, type, bytes);
 }
 

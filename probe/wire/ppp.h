@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lineprobe3.h"
+#include "probe/wire/parsed.h"
 
 namespace ratimo::probe::wire {
 
@@ -19,6 +20,8 @@ inline constexpr std::uint16_t kIpcp = 0x8021;
 inline constexpr std::uint16_t kLcp = 0xC021;
 inline constexpr std::uint16_t kPap = PPP_PROTOCOL_PAP;
 inline constexpr std::uint16_t kChap = PPP_PROTOCOL_CHAP;
+
+inline constexpr std::size_t kProtocolFieldSize = 2;
 
 // Control packet fields.
 inline constexpr std::size_t kCode = 0;
@@ -32,6 +35,8 @@ inline constexpr std::size_t kOptionType = 0;
 inline constexpr std::size_t kOptionLength = 1;
 inline constexpr std::size_t kOptionData = 2;
 inline constexpr std::size_t kOptionHeaderSize = kOptionData;
+// The length byte counts the header too.
+inline constexpr std::size_t kMaxOptionData = 0xFF - kOptionHeaderSize;
 }  // namespace ppp
 
 enum class ProtocolFieldError { kEmpty, kCompressedNotNegotiated, kSecondByteEven, kNoInformation };
@@ -43,11 +48,9 @@ struct PppFrame {
 
 // Splits a PPP frame (no address and control bytes) into protocol and information. A one-byte
 // protocol is taken only when `compressedAllowed`.
-struct ProtocolFieldResult {
-  std::optional<PppFrame> frame;
-  ProtocolFieldError error{};
-};
-ProtocolFieldResult ParseProtocolField(std::span<const std::uint8_t> bytes, bool compressedAllowed);
+Parsed<PppFrame, ProtocolFieldError> ParseProtocolField(std::span<const std::uint8_t> bytes, bool compressedAllowed);
+// Writes the two-byte protocol field and `information`; returns the size, 0 when `out` is too small.
+std::size_t EmitFrame(std::span<std::uint8_t> out, std::uint16_t protocol, std::span<const std::uint8_t> information);
 
 // A control packet whose length field is at least the header and at most what arrived; the
 // view ends where the length field says.
@@ -72,19 +75,20 @@ struct ConfigOption {
   std::uint8_t type;
   std::span<const std::uint8_t> data;  // without type and length
   std::span<const std::uint8_t> whole;  // with them, for echoing in an answer
+  // The value of an option whose data the caller has checked to be that long.
+  std::uint16_t Value16() const;
+  std::uint32_t Value32() const;
 };
 
-enum class OptionError { kNone, kBadHeaderLength, kRanOutOfData };
+enum class OptionError { kBadHeaderLength, kRanOutOfData };
 
-struct ConfigOptions {
-  std::vector<ConfigOption> options;
-  OptionError error = OptionError::kNone;
-};
+using ConfigOptions = std::vector<ConfigOption>;
 // The options of a Configure packet's data; an option length below 2 or past the end is an error.
-ConfigOptions ParseConfigOptions(std::span<const std::uint8_t> data);
+Parsed<ConfigOptions, OptionError> ParseConfigOptions(std::span<const std::uint8_t> data);
 
-// Appends one option (type, 2 + data size, data).
-void AppendOption(std::vector<std::uint8_t>& out, std::uint8_t type, std::span<const std::uint8_t> data);
+// Appends one option (type, 2 + data size, data). False, adding nothing, when the data is
+// longer than the length byte can count (kMaxOptionData).
+bool AppendOption(std::vector<std::uint8_t>& out, std::uint8_t type, std::span<const std::uint8_t> data);
 void AppendOption16(std::vector<std::uint8_t>& out, std::uint8_t type, std::uint16_t value);
 void AppendOption32(std::vector<std::uint8_t>& out, std::uint8_t type, std::uint32_t value);
 

@@ -35,12 +35,11 @@ std::optional<std::vector<PppoeTag>> ParseTags(std::span<const std::uint8_t> pay
   std::size_t at = 0;
   while (at < payload.size()) {
     if (payload.size() - at < pppoe::kTagHeaderSize) return std::nullopt;
-    const std::uint16_t type = Get16(payload, at);
-    const std::size_t length = Get16(payload, at + 2);
-    at += pppoe::kTagHeaderSize;
-    if (length > payload.size() - at) return std::nullopt;
-    tags.push_back({type, payload.subspan(at, length)});
-    at += length;
+    const auto tag = payload.subspan(at);
+    const std::size_t length = Get16(tag, pppoe::kTagLength);
+    if (length > tag.size() - pppoe::kTagHeaderSize) return std::nullopt;
+    tags.push_back({Get16(tag, pppoe::kTagType), tag.subspan(pppoe::kTagValue, length)});
+    at += pppoe::kTagHeaderSize + length;
   }
   return tags;
 }
@@ -57,10 +56,10 @@ PppoeFrameBuilder::PppoeFrameBuilder(const PppoeHeader& header) {
 
 bool PppoeFrameBuilder::AddTag(std::uint16_t type, std::span<const std::uint8_t> value) {
   if (pppoe::kTagHeaderSize + value.size() > buffer_.size() - size_) return false;
-  std::span<std::uint8_t> b(buffer_);
-  Put16(b, size_, type);
-  Put16(b, size_ + 2, static_cast<std::uint16_t>(value.size()));
-  std::copy(value.begin(), value.end(), b.begin() + static_cast<std::ptrdiff_t>(size_ + 4));
+  const auto tag = std::span<std::uint8_t>(buffer_).subspan(size_);
+  Put16(tag, pppoe::kTagType, type);
+  Put16(tag, pppoe::kTagLength, static_cast<std::uint16_t>(value.size()));
+  std::copy(value.begin(), value.end(), tag.begin() + pppoe::kTagValue);
   size_ += pppoe::kTagHeaderSize + value.size();
   return true;
 }

@@ -33,7 +33,11 @@ inline constexpr std::size_t kMaxFrame = kHeaderSize + kMaxPayload;
 // bytes of Ethernet payload less the 6-byte PPPoE header and the protocol field).
 inline constexpr std::uint16_t kPppMtu = kMaxPayload - 2;
 inline constexpr std::uint8_t kVersionTypeValue = 0x11;
-inline constexpr std::size_t kTagHeaderSize = 4;
+// A discovery tag: type, length of the value, value.
+inline constexpr std::size_t kTagType = 0;
+inline constexpr std::size_t kTagLength = 2;
+inline constexpr std::size_t kTagValue = 4;
+inline constexpr std::size_t kTagHeaderSize = kTagValue;
 
 enum Code : std::uint8_t {
   kSessionData = PADX_CODE_SESSION,

@@ -9,6 +9,7 @@
 
 #include "probe/ppp/secrets.h"
 #include "probe/wire/chap.h"
+#include "probe/wire/ipcp.h"
 #include "probe/wire/lcp.h"
 #include "probe/wire/pap.h"
 #include "probe/wire/ppp.h"
@@ -114,10 +115,10 @@ class ScriptedPppPeer {
     auto frame = w::PppoeFrame::Check(bytes);
     if (!frame || frame->Ethertype() != w::kEthertypeSession) return;
     auto parsed = w::ParseProtocolField(frame->Payload(), false);
-    if (!parsed.frame) return;
-    auto packet = w::ControlPacket::Check(parsed.frame->information);
+    if (!parsed) return;
+    auto packet = w::ControlPacket::Check(parsed->information);
     if (!packet) return;
-    const auto protocol = parsed.frame->protocol;
+    const auto protocol = parsed->protocol;
     {
       std::lock_guard lock(mutex_);
       seen_.push_back({protocol, packet->Code(), packet->Identifier(),
@@ -152,7 +153,7 @@ class ScriptedPppPeer {
     } else if (protocol == w::ppp::kIpcp && packet->Code() == w::cp::kConfigureRequest) {
       auto options = w::ParseConfigOptions(packet->Data());
       Frame nak;
-      for (const auto& o : options.options) {
+      for (const auto& o : options ? *options : w::ConfigOptions{}) {
         const std::uint8_t* value = o.type == w::ipcp::kIpAddress      ? kClientIp
                                     : o.type == w::ipcp::kPrimaryDns   ? kDns1
                                     : o.type == w::ipcp::kSecondaryDns ? kDns2

@@ -13,19 +13,19 @@ namespace {
 TEST(PppProtocolField, TwoByteOneByteAndBadFields) {
   const Bytes lcp = {0xc0, 0x21, 0x09};
   auto r = ParseProtocolField(lcp, false);
-  ASSERT_TRUE(r.frame);
-  EXPECT_EQ(r.frame->protocol, ppp::kLcp);
-  EXPECT_EQ(r.frame->information.size(), 1u);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->protocol, ppp::kLcp);
+  EXPECT_EQ(r->information.size(), 1u);
 
   const Bytes compressedIp = {0x21, 0x45};
-  EXPECT_EQ(ParseProtocolField(compressedIp, false).error, ProtocolFieldError::kCompressedNotNegotiated);
+  EXPECT_EQ(ParseProtocolField(compressedIp, false).Error(), ProtocolFieldError::kCompressedNotNegotiated);
   r = ParseProtocolField(compressedIp, true);
-  ASSERT_TRUE(r.frame);
-  EXPECT_EQ(r.frame->protocol, ppp::kIp);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->protocol, ppp::kIp);
 
-  EXPECT_EQ(ParseProtocolField(Bytes{0xc0, 0x20, 0x01}, true).error, ProtocolFieldError::kSecondByteEven);
-  EXPECT_EQ(ParseProtocolField(Bytes{0xc0, 0x21}, true).error, ProtocolFieldError::kNoInformation);
-  EXPECT_EQ(ParseProtocolField(Bytes{}, true).error, ProtocolFieldError::kEmpty);
+  EXPECT_EQ(ParseProtocolField(Bytes{0xc0, 0x20, 0x01}, true).Error(), ProtocolFieldError::kSecondByteEven);
+  EXPECT_EQ(ParseProtocolField(Bytes{0xc0, 0x21}, true).Error(), ProtocolFieldError::kNoInformation);
+  EXPECT_EQ(ParseProtocolField(Bytes{}, true).Error(), ProtocolFieldError::kEmpty);
 }
 
 TEST(PppControlPacket, LengthFieldShortensAndMustFit) {
@@ -39,12 +39,12 @@ TEST(PppControlPacket, LengthFieldShortensAndMustFit) {
   EXPECT_EQ(packet->Data().size(), 14u);
 
   auto options = ParseConfigOptions(packet->Data());
-  EXPECT_EQ(options.error, OptionError::kNone);
-  ASSERT_EQ(options.options.size(), 3u);
-  EXPECT_EQ(options.options[0].type, lcp::kMru);
-  EXPECT_EQ(Bytes(options.options[0].data.begin(), options.options[0].data.end()), (Bytes{0x05, 0xd4}));
-  EXPECT_EQ(options.options[2].type, lcp::kMagicNumber);
-  EXPECT_EQ(options.options[2].whole.size(), 6u);
+  ASSERT_TRUE(options);
+  ASSERT_EQ(options->size(), 3u);
+  EXPECT_EQ((*options)[0].type, lcp::kMru);
+  EXPECT_EQ(Bytes((*options)[0].data.begin(), (*options)[0].data.end()), (Bytes{0x05, 0xd4}));
+  EXPECT_EQ((*options)[2].type, lcp::kMagicNumber);
+  EXPECT_EQ((*options)[2].whole.size(), 6u);
 
   EXPECT_FALSE(ControlPacket::Check(Bytes{0x01, 0x07, 0x00, 0x08, 0x01}));
   EXPECT_FALSE(ControlPacket::Check(Bytes{0x01, 0x07, 0x00, 0x03}));
@@ -52,10 +52,12 @@ TEST(PppControlPacket, LengthFieldShortensAndMustFit) {
 }
 
 TEST(PppConfigOptions, MalformedLengths) {
-  EXPECT_EQ(ParseConfigOptions(Bytes{0x01, 0x01}).error, OptionError::kBadHeaderLength);
-  EXPECT_EQ(ParseConfigOptions(Bytes{0x01, 0x04, 0x05}).error, OptionError::kRanOutOfData);
-  EXPECT_EQ(ParseConfigOptions(Bytes{0x01}).error, OptionError::kRanOutOfData);
-  EXPECT_EQ(ParseConfigOptions(Bytes{}).options.size(), 0u);
+  EXPECT_EQ(ParseConfigOptions(Bytes{0x01, 0x01}).Error(), OptionError::kBadHeaderLength);
+  EXPECT_EQ(ParseConfigOptions(Bytes{0x01, 0x04, 0x05}).Error(), OptionError::kRanOutOfData);
+  EXPECT_EQ(ParseConfigOptions(Bytes{0x01}).Error(), OptionError::kRanOutOfData);
+  const auto none = ParseConfigOptions(Bytes{});
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->size(), 0u);
 }
 
 TEST(PppControlPacket, EmitsProtocolHeaderAndOptions) {
