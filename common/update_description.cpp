@@ -87,8 +87,9 @@ std::optional<UpdateDescription> UpdateDescription::Parse(std::string_view text)
     }
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos || section.empty()) continue;
-    description.values_.emplace(Key(section, Trimmed(line.substr(0, equals))),
-                                std::string(Trimmed(line.substr(equals + 1))));
+    const std::string_view key = Trimmed(line.substr(0, equals));
+    if (description.values_.emplace(Key(section, key), std::string(Trimmed(line.substr(equals + 1)))).second)
+      description.keys_[Lower(section)].emplace_back(key);
   }
   return description;
 }
@@ -107,6 +108,11 @@ long UpdateDescription::Integer(std::string_view section, std::string_view key, 
   if (!value->empty() && value->front() == '+') ++begin;
   const auto [end, error] = std::from_chars(begin, value->data() + value->size(), number);
   return error == std::errc() && end != begin ? number : fallback;
+}
+
+std::vector<std::string> UpdateDescription::Keys(std::string_view section) const {
+  const auto found = keys_.find(Lower(section));
+  return found == keys_.end() ? std::vector<std::string>() : found->second;
 }
 
 std::optional<std::string> UpdateDescription::NotesBlock(std::string_view tag) const {

@@ -25,6 +25,8 @@ class UpdateDescription {
   std::optional<std::string> Value(std::string_view section, std::string_view key) const;
   // The leading decimal number of the value, else `fallback`.
   long Integer(std::string_view section, std::string_view key, long fallback) const;
+  // The keys of `section` as written, in the file's order, each once.
+  std::vector<std::string> Keys(std::string_view section) const;
   // The lines after "<tag>" up to and including the one that begins with "<\tag>"; none when
   // either is missing.
   std::optional<std::string> NotesBlock(std::string_view tag) const;
@@ -32,6 +34,7 @@ class UpdateDescription {
  private:
   std::vector<std::string> lines_;
   std::map<std::string, std::string> values_;  // "section\nkey" in lower case -> value
+  std::map<std::string, std::vector<std::string>> keys_;  // section in lower case -> its keys
 };
 
 }  // namespace ratimo

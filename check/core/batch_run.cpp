@@ -1,6 +1,8 @@
 #include "check/core/batch_run.h"
 
 #include <atomic>
+#include <fstream>
+#include <sstream>
 #include <mutex>
 #include <vector>
 
@@ -11,12 +13,15 @@
 #include "check/core/line_config_step.h"
 #include "check/core/report_upload.h"
 #include "check/core/navigation.h"
+#include "check/core/provider_login_step.h"
 #include "check/core/error_state.h"
 #include "check/core/test_log.h"
 #include "check/core/wizard_settings.h"
 #include "common/json_writer.h"
+#include "common/update_description.h"
 #include "common/registry_keys.h"
 #include "platform/netlink/link_dump.h"
+#include "probe/session/ip_transfer.h"
 
 namespace ratimo::check {
 namespace {
@@ -122,6 +127,41 @@ bool StoreLineConfig(Registry& registry, const LineConfig& config) {
          }) == REG_OK;
 }
 
+// Step 4's login as the batch options choose it: the provider by name or the preselected one,
+// the user's own data or the provider's test account. None when the data are refused (the
+// reason on `error`); an empty login when the update information lists no provider.
+struct ProviderChoice {
+  std::optional<ProviderLogin> login;
+  std::string error;
+};
+ProviderChoice ChooseProvider(const BatchOptions& options, const std::filesystem::path& updateInfo) {
+  std::ifstream in(updateInfo, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const auto description = UpdateDescription::Parse(text.str());
+  if (!description) return {};
+  const auto providers = ReadProviders(*description, options.start.ispMask);
+  if (providers.empty()) return {};
+  std::size_t chosen = PreselectedProvider(providers, options.start.driverProfile);
+  if (!options.provider.empty()) {
+    chosen = providers.size();
+    for (std::size_t i = 0; i < providers.size(); ++i)
+      if (providers[i].name == options.provider) chosen = i;
+    if (chosen == providers.size()) return {std::nullopt, "Der Internet Provider \"" + options.provider + "\" steht nicht in der Liste."};
+  }
+  ProviderLogin login{providers[chosen], providers[chosen].testAccount, false};
+  const ProviderChoices choices = ChoicesFor(login.provider);
+  if (!options.user.empty() || !options.password.empty() || !choices.testAccount) {
+    if (!choices.ownData)
+      return {std::nullopt, "Für \"" + login.provider.name + "\" sind eigene Zugangsdaten nicht zugelassen."};
+    const UserDataCheck check = CheckUserData(login.provider, options.user, options.password);
+    if (!check.account) return {std::nullopt, check.message};
+    login.account = *check.account;
+    login.ownData = true;
+  }
+  return {login, {}};
+}
+
 }  // namespace
 
 int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out) {
@@ -172,6 +212,15 @@ int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out) {
                                      settings.UserAgent(), access.login.downloadDir};
       RunLineConfig(step1.table, query, [&](const LineConfig& config) { return StoreLineConfig(registry, config); },
                     report, never);
+    }
+    if (passed && step2.updateInfoDownloaded && !options.start.setupMode) {
+      const ProviderChoice choice = ChooseProvider(
+          options, access.login.downloadDir / probe::session::StoredDocumentName(access.login.updateUrl));
+      if (!choice.error.empty()) {
+        std::fprintf(stderr, "orvelcheck: %s\n", choice.error.c_str());
+        return 2;
+      }
+      if (choice.login) passed = RunProviderLogin(step1.table, *choice.login, report, never).passed;
     }
     // A failed access test leads to the questions, unless its test login ran: that decided.
     if (!passed && step2.nextFail == static_cast<int>(Page::Catalogue)) {

@@ -14,6 +14,8 @@ struct BatchOptions {
   StartOptions start;
   std::string adapter;  // test this interface alone; empty: every usable one
   std::string answersFile;  // the question catalogue's answers; empty: every question open
+  std::string provider;  // step 4's provider by name; empty: the list's preselected one
+  std::string user, password;  // the user's own data for step 4; empty: the test account
   bool json = false;
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 #include "check/core/login_session.h"
 #include "check/core/rejection_words.h"
@@ -312,7 +313,8 @@ std::optional<LcpFindings> RunLogin(probe::session::ProbeLink& link, DiscoverySt
   return run.Findings();
 }
 
-void ReportLcpFindings(const LcpFindings& f, LoginState& state, IStepReport& report) {
+std::vector<Finding> LcpSummary(const LcpFindings& f, char codeLetter, bool withSupported) {
+  std::vector<Finding> lines;
   std::string supported, unsupported;
   const auto sort = [&](bool configured, bool taken, const char* name) {
     if (taken)
@@ -324,37 +326,42 @@ void ReportLcpFindings(const LcpFindings& f, LoginState& state, IStepReport& rep
   sort(f.papConfigured, f.serverWantsPap, "PAP");
   sort(f.chapConfigured, f.serverWantsChap, "CHAP");
   const auto trimmed = [](std::string list) { return list.substr(0, list.size() - 2); };
-  const auto line = [&](const Finding& finding) { report.Report(finding, LogTarget::ProbeTests); };
+  const auto code = [&](const char* digits) { return codeLetter + std::string(digits); };
   if (f.status != NegotiationStatus::Aborted && f.status != NegotiationStatus::TimedOut) {
-    if (!supported.empty())
-      line({LogKind::Ok, "", "Der Server unterstützt folgende LCP-Optionen: \"" + trimmed(supported) + "\""});
+    if (withSupported && !supported.empty())
+      lines.push_back({LogKind::Ok, "", "Der Server unterstützt folgende LCP-Optionen: \"" + trimmed(supported) + "\""});
     if (!unsupported.empty()) {
       const bool serious = !f.mruAcknowledged || (!f.serverWantsPap && !f.serverWantsChap);
-      line({serious ? LogKind::Warning : LogKind::Info, "",
-            "Der Server unterstützt keine der folgenden LCP-Optionen: \"" + trimmed(unsupported) + "\""});
+      lines.push_back({serious ? LogKind::Warning : LogKind::Info, "",
+                       "Der Server unterstützt keine der folgenden LCP-Optionen: \"" + trimmed(unsupported) + "\""});
     }
   }
-  Finding outcome;
   switch (f.status) {
     case NegotiationStatus::Success:
-      outcome = {LogKind::Ok, "T2001", "PPP Verhandlungen erfolgreich abgeschlossen!"};
+      lines.push_back({LogKind::Ok, code("2001"), "PPP Verhandlungen erfolgreich abgeschlossen!"});
       break;
     case NegotiationStatus::Aborted:
-      outcome = {LogKind::Error, "T2000",
-                 "PPP Verhandlungen nicht erfolgreich: \"Abbruch beim Aushandeln der Optionen\"!"};
+      lines.push_back({LogKind::Error, code("2000"),
+                       "PPP Verhandlungen nicht erfolgreich: \"Abbruch beim Aushandeln der Optionen\"!"});
       break;
     case NegotiationStatus::None:  // no answer at all: the negotiation ran into its time limit
     case NegotiationStatus::TimedOut:
-      outcome = {LogKind::Error, "T2010",
-                 "PPP Verhandlungen nicht erfolgreich: \"Zeitüberschreitung beim Aushandeln der Optionen\"!"};
+      lines.push_back({LogKind::Error, code("2010"),
+                       "PPP Verhandlungen nicht erfolgreich: \"Zeitüberschreitung beim Aushandeln der Optionen\"!"});
       break;
     case NegotiationStatus::Final:
-      return;
+      break;
   }
-  line(outcome);
-  if (outcome.kind == LogKind::Error) {
-    report.SetError(outcome.code, outcome.text);
-    state.passed = false;
+  return lines;
+}
+
+void ReportLcpFindings(const LcpFindings& f, LoginState& state, IStepReport& report) {
+  for (const Finding& line : LcpSummary(f, 'T', true)) {
+    report.Report(line, LogTarget::ProbeTests);
+    if (line.kind == LogKind::Error && !line.code.empty()) {
+      report.SetError(line.code, line.text);
+      state.passed = false;
+    }
   }
 }
 

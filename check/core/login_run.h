@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "check/core/discovery_store.h"
 #include "check/core/step_report.h"
@@ -57,6 +58,9 @@ std::optional<LcpFindings> RunLogin(probe::session::ProbeLink& link, DiscoverySt
 
 // The summary after the CHAP run: which options the server took, and how PPP ended. Only a
 // negotiation that succeeded passes; one that never got an answer timed out.
+// The summary's lines: the options the server took (with `withSupported`) and those it did not,
+// and how PPP ended, with codes of `codeLetter`.
+std::vector<Finding> LcpSummary(const LcpFindings& findings, char codeLetter, bool withSupported);
 void ReportLcpFindings(const LcpFindings& findings, LoginState& state, IStepReport& report);
 
 }  // namespace ratimo::check

@@ -54,6 +54,7 @@ LoginSessionOutcome RunLoginSession(probe::session::ProbeLink& link, DiscoverySt
   plan.chap = chap;
   plan.chapSecretName = chosen.Name();
   plan.mru = variant.mru;
+  plan.requestAddresses = variant.requestAddresses;
   store.SetLoginSessionUp(true);
   link.RunPpp(session, plan, onEvent, whileUp);
   store.SetLoginSessionUp(false);

@@ -18,6 +18,7 @@ struct LoginVariant {
   std::string hostUniq;
   probe::session::Account account;
   bool mru = false;
+  bool requestAddresses = true;  // an own address and the DNS servers from IPCP
 };
 
 struct LoginSessionOutcome {

@@ -38,28 +38,34 @@ bool ServerLoginLines::HasAddresses() {
   return addresses_[PPP_ADDRESS_LOCAL - 1] != 0 && addresses_[PPP_ADDRESS_PRIMARY_DNS - 1] != 0;
 }
 
-void RunServerStep(const AdapterEntry& adapter, const LoginVariant& variant, IStepReport& report,
-                   const std::atomic<bool>& abort, const ServerTransfer& transfer) {
+Rediscovery Rediscover(const AdapterEntry& adapter, const std::atomic<bool>& abort, const WithConcentrators& work) {
   constexpr int kAttempts = 2;
   DiscoveryStore store;
   probe::session::ProbeLink link(adapter.serviceName, [&](PadxRecord& record) { store.Take(record); });
-  if (!link.IsOpen()) return;
+  if (!link.IsOpen()) return Rediscovery::NotOpened;
   for (int attempt = 0; attempt < kAttempts && store.Found() == 0 && !abort; ++attempt) {
     PadxRecord request{};
     request.code = 1;
     link.Padx(request, PADX_CODE_PADI, "", "");
   }
-  if (store.Found() == 0) {
+  if (store.Found() == 0) return Rediscovery::NoAnswer;
+  work(link, store);
+  return Rediscovery::Done;
+}
+
+void RunServerStep(const AdapterEntry& adapter, const LoginVariant& variant, IStepReport& report,
+                   const std::atomic<bool>& abort, const ServerTransfer& transfer) {
+  const Rediscovery found = Rediscover(adapter, abort, [&](probe::session::ProbeLink& link, DiscoveryStore& store) {
+    ServerLoginLines lines(report);
+    RunLoginSession(
+        link, store, variant, true, false, [&](const probe::session::PppEvent& e) { lines.TakePpp(e); },
+        [&](const probe::session::PppSummary& up) {
+          if (!abort && lines.HasAddresses()) transfer(up);
+        },
+        abort);
+  });
+  if (found == Rediscovery::NoAnswer)
     report.PageLine(LogKind::Error, "Kein Breitband-PoP antwortet über \"" + adapter.displayName + "\".");
-    return;
-  }
-  ServerLoginLines lines(report);
-  RunLoginSession(
-      link, store, variant, true, false, [&](const probe::session::PppEvent& e) { lines.TakePpp(e); },
-      [&](const probe::session::PppSummary& up) {
-        if (!abort && lines.HasAddresses()) transfer(up);
-      },
-      abort);
 }
 
 }  // namespace ratimo::check

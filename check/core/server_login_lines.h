@@ -32,6 +32,12 @@ class ServerLoginLines {
   std::uint32_t addresses_[4]{};
 };
 
+// An adapter that passed the access test, opened again with its concentrators found anew (up to
+// two PADIs); `work` runs while it is open and one answered.
+enum class Rediscovery { NotOpened, NoAnswer, Done };
+using WithConcentrators = std::function<void(probe::session::ProbeLink& link, DiscoveryStore& store)>;
+Rediscovery Rediscover(const AdapterEntry& adapter, const std::atomic<bool>& abort, const WithConcentrators& work);
+
 // A function server step over one adapter that passed the access test: the adapter opened again,
 // its concentrators found anew (up to two PADIs; a page line when none answers), the login with
 // `variant` (PAP) shown by the login lines, and `transfer` while the link has an address and a

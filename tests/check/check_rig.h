@@ -34,12 +34,9 @@ class CheckRig : public rig::RigTest {
     const std::filesystem::path doc = outputDir() / "www";
     std::filesystem::create_directories(doc / "test/zqupdate");
     std::ofstream(doc / "test/index.htm") << "<html><body>Orvel Funktionstest</body></html>\n";
-    // The checksum counts each CR LF as one LF.
-    const std::string body = "[Version]\r\nBuild=1\r\n[Options]\r\nTestFlags=3\r\n";
-    char checksum[16];
-    std::snprintf(checksum, sizeof checksum, "%08X", UpdateChecksum("[Version]\nBuild=1\n[Options]\nTestFlags=3\n"));
-    std::ofstream(doc / "test/zqupdate/zqupdate.ini", std::ios::binary) << ";" << checksum << "\r\n\r\n" << body;
-    std::ofstream(doc / "test/zqupdate/defekt.ini", std::ios::binary) << "; 12345678\r\n\r\n" << body;
+    WriteUpdateInfo("zqupdate.ini", "[Version]\r\nBuild=1\r\n[Options]\r\nTestFlags=3\r\n");
+    std::ofstream(doc / "test/zqupdate/defekt.ini", std::ios::binary)
+        << "; 12345678\r\n\r\n[Version]\r\nBuild=1\r\n[Options]\r\nTestFlags=3\r\n";
     SetLineConfig("DS 2048\r\nUS 192\r\nFP true\r\n");
     const auto account = TestAccountA();
     const auto lineAccount = TestAccountB();
@@ -49,6 +46,15 @@ class CheckRig : public rig::RigTest {
                          "--docroot", doc.string()};
     options.insert(options.end(), more.begin(), more.end());
     rig().pppPeer("isp", *far_, "eth0", options);
+  }
+
+  // An update description on the concentrator's web server with a good checksum over `body`.
+  void WriteUpdateInfo(const std::string& name, const std::string& body) {
+    std::string covered = body;  // the checksum counts each CR LF as one LF
+    for (std::size_t at; (at = covered.find("\r\n")) != std::string::npos;) covered.erase(at, 1);
+    char checksum[16];
+    std::snprintf(checksum, sizeof checksum, "%08X", UpdateChecksum(covered));
+    std::ofstream(outputDir() / "www/test/zqupdate" / name, std::ios::binary) << ";" << checksum << "\r\n\r\n" << body;
   }
 
   // The configuration service's answer for this line.

@@ -30,6 +30,10 @@ TEST(UpdateDescription, ValuesAndNotesOfAValidDescription) {
             "http://fs.orvel.example/orvelwebservice/zqorvelconfiguration.aspx");
   EXPECT_EQ(description->NotesBlock("N57"), "{\\rtf1 Neu}\n<\\N57>\n");
   EXPECT_FALSE(description->NotesBlock("N58"));
+  // Keys as written and in order, a repeated one once; a section missing has none.
+  EXPECT_EQ(description->Keys("version"),
+            (std::vector<std::string>{"Build", "AWT_Access", "Notes57"}));
+  EXPECT_TRUE(description->Keys("Fehlt").empty());
 }
 
 TEST(UpdateDescription, DamagedOrUncheckedTextsAreRefused) {
