@@ -9,6 +9,7 @@
 #include "check/app/desktop.h"
 #include "check/app/intro_page.h"
 #include "check/app/later_page.h"
+#include "check/app/provider_page.h"
 #include "check/core/catalogue.h"
 
 namespace ratimo::check {
@@ -33,7 +34,7 @@ WizardSheet::WizardSheet(WizardState& state, Ends ends)
             new AdapterPage(*this),
             new AccessPage(*this),
             new LaterPage(*this, Page::LineConfig),
-            new LaterPage(*this, Page::Provider),
+            new ProviderPage(*this),
             new LaterPage(*this, Page::Bindings),
             new LaterPage(*this, Page::DialUpDevices),
             new LaterPage(*this, Page::DialUpTest),

@@ -185,9 +185,12 @@ class ProviderRun {
 
 }  // namespace
 
-ProviderLoginResult RunProviderLogin(const AdapterTable& adapters, const ProviderLogin& login, IStepReport& report,
+ProviderLoginResult RunProviderLogin(const AdapterTable& adapters, const ProviderLogin& asked, IStepReport& report,
                                      const std::atomic<bool>& abort) {
   ProviderLoginResult result;
+  // The user's own data are always tested up to the addresses the provider hands out.
+  ProviderLogin login = asked;
+  if (login.ownData) login.provider.ack = true;
   const std::string& name = login.provider.name;
   report.ClearError();
   report.Report({LogKind::Header, "", "Starte Internet Provider Test..."}, LogTarget::ProbeTests);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "check/core/provider_list.h"
+#include "check/core/rich_text.h"
 
 namespace ratimo::check {
 namespace {
@@ -136,6 +137,23 @@ TEST(ProviderList, OwnDataAreCheckedInTheDialogsOrder) {
   }
   EXPECT_EQ(CheckUserData(noPassword, "xabc@onvia", "").account->password, "*****");
   EXPECT_EQ(MaxAccountText(), 127u);
+}
+
+// The hint's rich text as the data dialog shows it.
+TEST(ProviderList, RichTextBecomesPlainText) {
+  const struct {
+    const char* rtf;
+    const char* plain;
+  } cases[] = {
+      {"{\\rtf1 Ihre Kennung steht im Vertrag.}", "Ihre Kennung steht im Vertrag."},
+      {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue0;}\\f0\\fs20 Zeile 1\\par\r\nZeile 2}",
+       "Zeile 1\nZeile 2"},
+      {"{\\rtf1 Gr\\'fc\\'dfe \\'80 5}", "Grüße € 5"},
+      {"{\\rtf1 {\\*\\generator x;}a\\{b\\}\\\\c}", "a{b}\\c"},
+      {"ohne Steuerung", "ohne Steuerung"},
+      {"{\\rtf1 abgeschnitten\\", "abgeschnitten"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RichTextPlain(c.rtf), c.plain) << c.rtf;
 }
 
 }  // namespace

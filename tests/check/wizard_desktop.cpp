@@ -76,7 +76,7 @@ std::string WizardDesktop::WaitForWindow(const std::string& title, const std::se
   return window;
 }
 
-void WizardDesktop::Keys(const std::string& window, const std::string& keys) {
+void WizardDesktop::Activate(const std::string& window) {
   // Typed keys go to the active window: make sure it is this one.
   waitFor(
       [&] {
@@ -84,7 +84,16 @@ void WizardDesktop::Keys(const std::string& window, const std::string& keys) {
         return Xdo({"getactivewindow"}).out == window + "\n";
       },
       "active window " + window);
+}
+
+void WizardDesktop::Keys(const std::string& window, const std::string& keys) {
+  Activate(window);
   EXPECT_EQ(Xdo({"key", "--clearmodifiers", keys}).status, 0) << keys;
+}
+
+void WizardDesktop::Type(const std::string& window, const std::string& text) {
+  Activate(window);
+  EXPECT_EQ(Xdo({"type", "--clearmodifiers", text}).status, 0) << text;
 }
 
 void WizardDesktop::Screenshot(const std::string& window, const std::string& name) {

@@ -31,6 +31,8 @@ class WizardDesktop : public CheckRig {
   std::string WaitForWindow(const std::string& title, const std::set<std::string>& known = {});
   // Activates the window and types the keys ("Return", "alt+p").
   void Keys(const std::string& window, const std::string& keys);
+  // Types the text into the window's focused control.
+  void Type(const std::string& window, const std::string& text);
   void Screenshot(const std::string& window, const std::string& name);
   // Waits until the run's log holds `text` (Windows-1252 bytes; ASCII texts compare as they are).
   void WaitForLog(const std::string& text);
@@ -44,6 +46,7 @@ class WizardDesktop : public CheckRig {
  private:
   std::vector<std::string> Environment();
   rig::ProcessResult Xdo(const std::vector<std::string>& args);
+  void Activate(const std::string& window);
 
   std::optional<rig::Desktop> desktop_;
 };

@@ -35,7 +35,8 @@ TEST_F(Wizard, AWholeRunThatPassesEndsWithoutALog) {
   // (with the line configuration query), then Finish ends the wizard.
   const std::pair<const char*, const char*> later[] = {
       {"enthalten): Schritt 3:", "page3_later.png"},
-      {"enthalten): Schritt 4:", "page4_later.png"},
+      // The update information lists no provider: step 4 says so and lets the chain go on.
+      {"nennen keinen Internet Provider", "page4_no_providers.png"},
       {"enthalten): Schritt 5:", "page6_later.png"},
       {"enthalten): Schritt 6:", "page7_later.png"},
   };
@@ -49,6 +50,43 @@ TEST_F(Wizard, AWholeRunThatPassesEndsWithoutALog) {
   EXPECT_EQ(Log().find("Ermittelter Fehlerwert"), std::string::npos);
   EXPECT_EQ(Text(keys::kCheck, "LastPath"), std::string(ORVELCHECK));
   EXPECT_EQ(Text(keys::kCheck, "CmdLine"), "");
+}
+
+// Step 4 with a provider that takes only the user's own data: the data dialog refuses an empty
+// name, then the login with the entered data passes.
+TEST_F(Wizard, TheProviderLoginWithTheUsersOwnData) {
+  StartConcentrator(TestAccountA().password, {"--account", "xkunde@onvia:richtig"});
+  WriteUpdateInfo("zqupdate.ini",
+                  "[Version]\r\nBuild=1\r\n[Options]\r\nTestFlags=0\r\n[ISPs]\r\nOnvia Privat=1\r\nOnvia=1\r\n"
+                  "[Onvia Privat]\r\nIDx=1\r\nFlags=289\r\nPrefix=x\r\nSuffix=@onvia\r\nHint=Hilfe\r\n"
+                  "[Onvia]\r\nIDx=2\r\nUserID=test@onvia\r\nPassword=geheim\r\nFlags=1\r\n"
+                  "<Hilfe>\r\n{\\rtf1 Ihren Benutzernamen finden Sie in Ihren Vertragsunterlagen\\par "
+                  "(ohne \\'84x\\'93 und \\'84@onvia\\'93).}\r\n<\\Hilfe>\r\n");
+  StartWizard(*near_);
+  const std::string sheet = WaitForWindow(kTitle);
+  Keys(sheet, "Return");
+  WaitForLog("K1001: ");
+  Keys(sheet, "Return");
+  WaitForLog("Orvel Verbindungstest erfolgreich!");
+  Keys(sheet, "Return");
+  // The first provider is chosen, its own data forced: the test asks for them first.
+  const std::string dataTitle = "Persönliche Zugangsdaten für \"Onvia Privat\"";
+  Keys(sheet, "alt+s");
+  const std::string dialog = WaitForWindow(dataTitle);
+  Screenshot(sheet, "page4_provider.png");
+  Screenshot(dialog, "user_data.png");
+  Keys(dialog, "Return");
+  const std::string refusal = WaitForWindow(dataTitle, {dialog});
+  Screenshot(refusal, "user_data_refused.png");
+  Keys(refusal, "Return");
+  Type(dialog, "kunde");
+  Keys(dialog, "Tab");
+  Type(dialog, "richtig");
+  Keys(dialog, "Return");
+  WaitForLog("I3021: Anmeldung mit Benutzerkennung erfolgreich.");
+  WaitForLog("Orvel Verbindungstest zum Internet Provider \"Onvia Privat\" erfolgreich!");
+  Screenshot(sheet, "page4_passed.png");
+  EXPECT_EQ(Log().find("I3020"), std::string::npos) << "PAP alone: no CHAP run";
 }
 
 // No concentrator answers: the discovery's waits keep the access test running while the user

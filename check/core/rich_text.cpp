@@ -1,0 +1,91 @@
+#include "check/core/rich_text.h"
+
+#include <cctype>
+#include <vector>
+
+namespace ratimo::check {
+namespace {
+
+// Windows-1252's 0x80..0x9F that differ from Latin-1, as code points.
+constexpr char32_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+bool Skipped(std::string_view word) {
+  return word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info" || word == "*";
+}
+
+}  // namespace
+
+std::string RichTextPlain(std::string_view rtf) {
+  std::string out;
+  std::vector<bool> skipping{false};  // per group: its text is left out
+  bool groupStart = false;
+  for (std::size_t i = 0; i < rtf.size(); ++i) {
+    const char c = rtf[i];
+    if (c == '{') {
+      skipping.push_back(skipping.back());
+      groupStart = true;
+      continue;
+    }
+    if (c == '}') {
+      if (skipping.size() > 1) skipping.pop_back();
+      groupStart = false;
+      continue;
+    }
+    if (c == '\\') {
+      if (i + 1 == rtf.size()) break;  // a cut-off control word
+      const char next = rtf[i + 1];
+      if (next == '\'' && i + 3 < rtf.size() && HexDigit(rtf[i + 2]) >= 0 && HexDigit(rtf[i + 3]) >= 0) {
+        const unsigned byte = static_cast<unsigned>(HexDigit(rtf[i + 2]) * 16 + HexDigit(rtf[i + 3]));
+        if (!skipping.back()) AppendUtf8(out, byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : byte);
+        i += 3;
+        groupStart = false;
+        continue;
+      }
+      if (!std::isalpha(static_cast<unsigned char>(next))) {
+        // An escaped symbol: \\ \{ \} stand for themselves, \* marks a group to leave out.
+        if (next == '*' && groupStart) skipping.back() = true;
+        else if (!skipping.back() && (next == '\\' || next == '{' || next == '}')) out += next;
+        ++i;
+        continue;
+      }
+      std::size_t end = i + 1;
+      while (end < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[end]))) ++end;
+      const std::string_view word = rtf.substr(i + 1, end - i - 1);
+      while (end < rtf.size() && (std::isdigit(static_cast<unsigned char>(rtf[end])) || rtf[end] == '-')) ++end;
+      if (end < rtf.size() && rtf[end] == ' ') ++end;  // the delimiter belongs to the word
+      if (groupStart && Skipped(word)) skipping.back() = true;
+      if (!skipping.back() && (word == "par" || word == "line")) out += '\n';
+      if (!skipping.back() && word == "tab") out += '\t';
+      groupStart = false;
+      i = end - 1;
+      continue;
+    }
+    groupStart = false;
+    if (c == '\r' || c == '\n' || skipping.back()) continue;
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace ratimo::check
