@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "check/app/command_line.h"
+#include "check/app/update_only.h"
 #include "check/app/wizard_app.h"
 #include "check/core/batch_run.h"
 #include "platform/registry/registry.h"
@@ -63,13 +64,11 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  if (const auto kind = parsed.options.start.updateKind)
+    return RunUpdateOnlyProgram(argc, argv, *kind, !parsed.batch && HasDisplay());
   if (parsed.batch) {
     auto registry = Registry::OpenDefault();
     return RunBatch(parsed.options, *registry, stdout);
-  }
-  if (parsed.options.start.updateKind) {
-    std::fprintf(stderr, "orvelcheck: Die Aktualisierung ist in dieser Version noch nicht enthalten.\n");
-    return 2;
   }
   if (!HasDisplay()) {
     std::fprintf(stderr, "orvelcheck: Kein Bildschirm gefunden (DISPLAY ist nicht gesetzt). Ohne Bildschirm "

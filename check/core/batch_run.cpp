@@ -165,10 +165,6 @@ ProviderChoice ChooseProvider(const BatchOptions& options, const std::filesystem
 }  // namespace
 
 int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out) {
-  if (options.start.updateKind) {
-    std::fprintf(stderr, "orvelcheck: Die reine Update-Prüfung (/u) kann diese Version noch nicht ausführen.\n");
-    return 2;
-  }
   CatalogueAnswers answers;
   if (!options.answersFile.empty()) {
     answers = ReadCatalogueAnswers(options.answersFile);

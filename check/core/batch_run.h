@@ -19,8 +19,8 @@ struct BatchOptions {
   bool json = false;
 };
 
-// 0 when the check passed, 1 when it did not, 2 when the answers file cannot be used or an
-// update-only run was asked for (not built yet).
+// 0 when the check passed, 1 when it did not, 2 when the answers file or step 4's choices
+// cannot be used. (The update-only run is a program of its own: it needs the HTTP client.)
 int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out);
 
 }  // namespace ratimo::check

@@ -44,7 +44,7 @@ TEST_F(Batch, WithOnlyAVirtualAdapterTheRunEndsWithK1010) {
 }
 
 TEST_F(Batch, UnusableArgumentsAreRefusedWithAGermanText) {
-  for (const auto& args : {std::vector<std::string>{"--adapter"}, {"--gibtsnicht"}, {"/u"}}) {
+  for (const auto& args : {std::vector<std::string>{"--adapter"}, {"--gibtsnicht"}}) {
     const auto run = test::RunBatchProcess(*near_, outputDir() / "root", args);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("orvelcheck: "), std::string::npos) << run.err;

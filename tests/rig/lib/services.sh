@@ -16,7 +16,8 @@ rig_dnsmasq_argv() {
 }
 
 # rig_lighttpd_conf FILE ADDR PORT DOCROOT POSTS LOGDIR: writes an HTTP/1.1 server config that
-# serves DOCROOT and hands every POST to www/post.cgi, which stores the body below POSTS.
+# serves DOCROOT, runs a test's own "*.cgi" programs in it (the path after the program's name in
+# PATH_INFO) and hands every POST to www/post.cgi, which stores the body below POSTS.
 rig_lighttpd_conf() {
   local file=$1 addr=$2 port=$3 docroot=$4 posts=$5 logdir=$6
   cat >"$file" <<EOF
@@ -34,6 +35,9 @@ mimetype.assign = ( ".html" => "text/html", ".htm" => "text/html", ".txt" => "te
   url.rewrite-once = ( ".*" => "/.rig-post" )
 }
 alias.url = ( "/.rig-post" => "$RIG_HOME/www/post.cgi" )
+\$HTTP["url"] =~ "\\.cgi(/|\$)" {
+  cgi.assign = ( ".cgi" => "" )
+}
 \$HTTP["url"] == "/.rig-post" {
   cgi.assign = ( "" => "" )
   setenv.add-environment = ( "RIG_POSTS" => "$posts", "RIG_DOCROOT" => "$docroot" )
