@@ -105,6 +105,11 @@ LineConfigResult RunLineConfig(const AdapterTable& adapters, const LineConfigSet
                                          : "Das Leistungsmerkmal \"FastPath\" ist nicht aktiviert.");
       // Rates the service cannot read are of no use to it: an unwritable store fails the step.
       result.passed = store(result.config);
+      if (!result.passed)
+        report.Report({LogKind::Error, "",
+                       "Die Anschlusskonfiguration lässt sich nicht speichern: die Einstellungen des Rechners sind "
+                       "für dieses Benutzerkonto schreibgeschützt."},
+                      LogTarget::Step4Lists);
     }
     std::error_code ignored;
     std::filesystem::remove(path, ignored);

@@ -2,6 +2,8 @@
 #pragma once
 #include <stdlib.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,6 +47,43 @@ inline BatchRun RunBatchProcess(const rig::Netns& ns, const std::filesystem::pat
     run.lines.push_back(result.out.substr(start, end - start));
   return run;
 }
+
+// The program as a plain user runs it: a copy with its probe library where any user may go (a
+// build tree below /root would not do) and a machine root any user may write into, removed
+// with this object. `as` runs it as "nobody" without inherited capabilities.
+class PlainUserCopy {
+ public:
+  PlainUserCopy() {
+    namespace fs = std::filesystem;
+    char folder[] = "/tmp/orvelcheck-user-XXXXXX";
+    if (!mkdtemp(folder)) return;
+    place = folder;
+    fs::permissions(place, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+    program = place / "orvelcheck";
+    root = place / "root";
+    fs::copy_file(ORVELCHECK, program);
+    fs::copy_file(LINEPROBE3_LIBRARY, place / fs::path(LINEPROBE3_LIBRARY).filename());
+    ready = std::system(("patchelf --set-rpath '" + place.string() + "' '" + program.string() + "'").c_str()) == 0;
+    fs::create_directories(root);
+    fs::permissions(root, fs::perms::all);
+  }
+  ~PlainUserCopy() {
+    if (!place.empty()) std::filesystem::remove_all(place);
+  }
+  PlainUserCopy(const PlainUserCopy&) = delete;
+  PlainUserCopy& operator=(const PlainUserCopy&) = delete;
+
+  // The raw-socket capability, all the wizard needs.
+  bool GrantRawSockets() const {
+    return std::system(("setcap cap_net_raw+ep '" + program.string() + "'").c_str()) == 0;
+  }
+
+  std::filesystem::path place, program, root;
+  bool ready = false;
+  const std::vector<std::string> as{"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                    "--inh-caps=-all"};
+};
 
 // Where the run's log lands below the root (the user's data folder).
 inline std::filesystem::path LogFileBelow(const std::filesystem::path& root) {

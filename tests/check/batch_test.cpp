@@ -80,37 +80,20 @@ TEST_F(Batch, WithoutAConcentratorTheAnswersDecide) {
 // and its root live where any user may go (a build tree below /root would not do).
 TEST_F(Batch, APlainUserNeedsOnlyTheRawSocketCapability) {
   rig().concentrator("ac", *far_, "eth0", {"--ac", "RigAC", "--service", "Test"});
-  char folder[] = "/tmp/orvelcheck-user-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::filesystem::path place = folder;
-  struct Cleanup {
-    std::filesystem::path path;
-    ~Cleanup() { std::filesystem::remove_all(path); }
-  } cleanup{place};
-  namespace fs = std::filesystem;
-  fs::permissions(place, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
-  const auto program = place / "orvelcheck";
-  const auto root = place / "root";
-  fs::copy_file(ORVELCHECK, program);
-  fs::copy_file(LINEPROBE3_LIBRARY, place / fs::path(LINEPROBE3_LIBRARY).filename());
-  ASSERT_EQ(std::system(("patchelf --set-rpath '" + place.string() + "' '" + program.string() + "'").c_str()), 0);
-  fs::create_directories(root);
-  fs::permissions(root, fs::perms::all);
-  const std::vector<std::string> nobody{"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                                        "--inh-caps=-all"};
-  const auto without = test::RunBatchProcess(*near_, root, {"/s"}, nobody, program.string());
+  const test::PlainUserCopy copy;
+  ASSERT_TRUE(copy.ready);
+  const auto without = test::RunBatchProcess(*near_, copy.root, {"/s"}, copy.as, copy.program.string());
   EXPECT_EQ(without.status, 1) << without.err;
   EXPECT_TRUE(without.Has("Fehler : K1020: Konnte Adapter \"Orvel DSL Adapter\" nicht öffnen!"));
   EXPECT_EQ(without.Last(), "Fehlerwert: K1020");
 
-  ASSERT_EQ(std::system(("setcap cap_net_raw+ep '" + program.string() + "'").c_str()), 0);
-  const auto with = test::RunBatchProcess(*near_, root, {"/s"}, nobody, program.string());
+  ASSERT_TRUE(copy.GrantRawSockets());
+  const auto with = test::RunBatchProcess(*near_, copy.root, {"/s"}, copy.as, copy.program.string());
   EXPECT_EQ(with.status, 0) << with.err;
   EXPECT_TRUE(with.Has("OK     : T1011: Breitband-PoP \"RigAC\" anwortet mit Service \"Test\" (PADO)"));
   EXPECT_EQ(with.Last(), "Ergebnis: Test bestanden");
   // Its log is the user's own.
-  EXPECT_TRUE(fs::exists(root / "home/nobody/.local/share/ratimo/OrvelCheck.txt"));
+  EXPECT_TRUE(std::filesystem::exists(copy.root / "home/nobody/.local/share/ratimo/OrvelCheck.txt"));
 }
 
 TEST_F(Batch, WithoutADisplayTheWizardSaysSoAndEnds) {

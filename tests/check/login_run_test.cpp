@@ -152,6 +152,27 @@ TEST_F(LoginRun, ARefusedTestLoginIsNamedByTheServersMessage) {
   EXPECT_EQ(run.Last(), "Fehlerwert: T2320");
 }
 
+// A plain user's wizard may not write the machine's settings: the rates it fetched reach no
+// service, so the query fails and says why; the run goes on and passes.
+TEST_F(LoginRun, RatesThatCannotBeStoredFailTheQuery) {
+  StartConcentrator(TestAccountA().password);
+  const test::PlainUserCopy copy;
+  ASSERT_TRUE(copy.ready);
+  ASSERT_TRUE(copy.GrantRawSockets());
+  // The machine's settings exist and are root's.
+  setenv("RATIMO_ROOT", copy.root.c_str(), 1);
+  ASSERT_EQ(Registry::OpenDefault()->SetValue(RegRoot::HKLM, keys::kMain, "Build", RegValue::Dword(1)), REG_OK);
+  const auto run = test::RunBatchProcess(*near_, copy.root, {}, copy.as, copy.program.string());
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const char* line : {"Download der Anschlusskonfigurations-Daten erfolgreich.",
+                           "Die Anschlusskonfiguration lässt sich nicht speichern: die Einstellungen des Rechners "
+                           "sind für dieses Benutzerkonto schreibgeschützt."})
+    EXPECT_TRUE(run.Has(line)) << line;
+  setenv("RATIMO_ROOT", copy.root.c_str(), 1);
+  EXPECT_FALSE(Registry::OpenDefault()->GetValue(RegRoot::HKLM, keys::kMain, "DS"));
+  EXPECT_EQ(run.Last(), "Ergebnis: Test bestanden");
+}
+
 // IPCP opens with an address but without a DNS server: nothing can be resolved, so no transfer
 // is tried and the access test fails with T2230.
 TEST_F(LoginRun, AConcentratorThatHandsOutNoDnsServerFailsTheAccessTest) {
