@@ -31,10 +31,6 @@ NegotiationStatus StatusOf(int detail) {
   }
 }
 
-std::string Dotted(std::uint32_t networkOrder) {
-  char text[INET_ADDRSTRLEN];
-  return inet_ntop(AF_INET, &networkOrder, text, sizeof text) ? text : "0.0.0.0";
-}
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -50,19 +46,8 @@ class Run {
 
   void TakePpp(const PppEvent& e) {
     std::lock_guard lock(mutex_);
+    if (TakeNegotiationEvent(e, findings_, addresses_)) return;
     switch (e.event) {
-      case PPP_EVENT_LCP_OPTION:
-        if (e.detail == PPP_LCP_OPTION_MRU) findings_.mruAcknowledged = true;
-        if (e.detail == PPP_LCP_OPTION_AUTHENTICATION && e.value == PPP_PROTOCOL_CHAP) findings_.serverWantsChap = true;
-        if (e.detail == PPP_LCP_OPTION_AUTHENTICATION && e.value == PPP_PROTOCOL_PAP) findings_.serverWantsPap = true;
-        break;
-      case PPP_EVENT_NEGOTIATION_STATUS:
-        if (findings_.status != NegotiationStatus::Success && findings_.status != NegotiationStatus::Final)
-          findings_.status = StatusOf(e.detail);
-        break;
-      case PPP_EVENT_ADDRESS:
-        if (e.detail >= 1 && e.detail <= 4) std::memcpy(&addresses_[e.detail - 1], e.address.data(), 4);
-        break;
       case PPP_EVENT_SERVER_MESSAGE:
         serverMessage_ = e.text;
         break;
@@ -207,11 +192,11 @@ class Run {
       case PPP_PHASE_IPCP_SUCCESS:
         if (addresses_[0])
           Line({LogKind::Ok, "T2131",
-                "IPCP: Lokale IP-Adresse " + Dotted(addresses_[0]) + ", Server IP-Adresse " + Dotted(addresses_[1]) + "."},
+                "IPCP: Lokale IP-Adresse " + DottedAddress(addresses_[0]) + ", Server IP-Adresse " + DottedAddress(addresses_[1]) + "."},
                true);
         if (addresses_[2])
           Line({LogKind::Ok, "T2231",
-                "IPCP: Zugewiesener DNS " + Dotted(addresses_[2]) + ", zweiter DNS: " + Dotted(addresses_[3]) + ". "});
+                "IPCP: Zugewiesener DNS " + DottedAddress(addresses_[2]) + ", zweiter DNS: " + DottedAddress(addresses_[3]) + ". "});
         break;
       default:
         break;
@@ -288,6 +273,31 @@ void Downloads(Run& run, const LoginSettings& settings, LoginState& state, const
 }
 
 }  // namespace
+
+bool TakeNegotiationEvent(const PppEvent& e, LcpFindings& findings, std::uint32_t (&addresses)[4]) {
+  switch (e.event) {
+    case PPP_EVENT_LCP_OPTION:
+      if (e.detail == PPP_LCP_OPTION_MRU) findings.mruAcknowledged = true;
+      if (e.detail == PPP_LCP_OPTION_AUTHENTICATION && e.value == PPP_PROTOCOL_CHAP) findings.serverWantsChap = true;
+      if (e.detail == PPP_LCP_OPTION_AUTHENTICATION && e.value == PPP_PROTOCOL_PAP) findings.serverWantsPap = true;
+      return true;
+    case PPP_EVENT_NEGOTIATION_STATUS:
+      if (findings.status != NegotiationStatus::Success && findings.status != NegotiationStatus::Final)
+        findings.status = StatusOf(e.detail);
+      return true;
+    case PPP_EVENT_ADDRESS:
+      if (e.detail >= PPP_ADDRESS_LOCAL && e.detail <= PPP_ADDRESS_SECONDARY_DNS)
+        std::memcpy(&addresses[e.detail - PPP_ADDRESS_LOCAL], e.address.data(), 4);
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string DottedAddress(std::uint32_t networkOrder) {
+  char text[INET_ADDRSTRLEN];
+  return inet_ntop(AF_INET, &networkOrder, text, sizeof text) ? text : "0.0.0.0";
+}
 
 std::optional<LcpFindings> RunLogin(probe::session::ProbeLink& link, DiscoveryStore& store, LoginMode mode,
                                     const LoginSettings& settings, LoginState& state, IStepReport& report,

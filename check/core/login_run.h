@@ -50,6 +50,11 @@ struct LcpFindings {
   NegotiationStatus status = NegotiationStatus::None;
 };
 
+// What every login learns from PPP's events: the server's LCP options, how the negotiation
+// ended and the addresses IPCP gave (network order). False for other events.
+bool TakeNegotiationEvent(const probe::session::PppEvent& e, LcpFindings& findings, std::uint32_t (&addresses)[4]);
+std::string DottedAddress(std::uint32_t networkOrder);
+
 // One run on the adapter `link` is open on, with the first concentrator of `store`. None when
 // no session came up (the run ends quietly; the evaluation then finds no success).
 std::optional<LcpFindings> RunLogin(probe::session::ProbeLink& link, DiscoveryStore& store, LoginMode mode,

@@ -1,8 +1,5 @@
 #include "check/core/provider_login_step.h"
 
-#include <arpa/inet.h>
-
-#include <cstring>
 #include <mutex>
 
 #include "check/core/login_run.h"
@@ -17,10 +14,6 @@ using probe::session::PppEvent;
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-std::string Dotted(std::uint32_t networkOrder) {
-  char text[INET_ADDRSTRLEN];
-  return inet_ntop(AF_INET, &networkOrder, text, sizeof text) ? text : "0.0.0.0";
-}
 
 // One login run's events as the step's lines; they come on the probe's threads.
 class ProviderRun {
@@ -33,20 +26,8 @@ class ProviderRun {
 
   void TakePpp(const PppEvent& e) {
     std::lock_guard lock(mutex_);
+    if (TakeNegotiationEvent(e, findings_, addresses_)) return;
     switch (e.event) {
-      case PPP_EVENT_LCP_OPTION:
-        if (e.detail == PPP_LCP_OPTION_MRU) findings_.mruAcknowledged = true;
-        if (e.detail == PPP_LCP_OPTION_AUTHENTICATION && e.value == PPP_PROTOCOL_CHAP) findings_.serverWantsChap = true;
-        if (e.detail == PPP_LCP_OPTION_AUTHENTICATION && e.value == PPP_PROTOCOL_PAP) findings_.serverWantsPap = true;
-        break;
-      case PPP_EVENT_NEGOTIATION_STATUS:
-        if (findings_.status != NegotiationStatus::Success && findings_.status != NegotiationStatus::Final)
-          findings_.status = StatusOf(e.detail);
-        break;
-      case PPP_EVENT_ADDRESS:
-        if (e.detail >= PPP_ADDRESS_LOCAL && e.detail <= PPP_ADDRESS_SECONDARY_DNS)
-          std::memcpy(&addresses_[e.detail - PPP_ADDRESS_LOCAL], e.address.data(), 4);
-        break;
       case PPP_EVENT_SERVER_MESSAGE:
         message_ = e.text;
         break;
@@ -68,17 +49,6 @@ class ProviderRun {
   }
 
  private:
-  static NegotiationStatus StatusOf(int detail) {
-    switch (detail) {
-      case PPP_STATUS_RUN_SUCCEEDED:
-      case PPP_STATUS_SUCCESS: return NegotiationStatus::Success;
-      case PPP_STATUS_ABORTED: return NegotiationStatus::Aborted;
-      case PPP_STATUS_TIMED_OUT: return NegotiationStatus::TimedOut;
-      case PPP_STATUS_FINAL: return NegotiationStatus::Final;
-      default: return NegotiationStatus::None;
-    }
-  }
-
   const char* Method() const { return pap_ ? "PAP" : "CHAP"; }
   const std::string& Name() const { return login_.provider.name; }
   void Line(const Finding& finding, bool replace = false) { report_.Report(finding, LogTarget::ProbeTests, replace); }
@@ -129,12 +99,12 @@ class ProviderRun {
   void Addresses() {
     if (addresses_[0])
       Line({LogKind::Ok, "I2131",
-            "IPCP: Lokale IP-Adresse " + Dotted(addresses_[0]) + ", Server IP-Adresse " + Dotted(addresses_[1]) + "."});
+            "IPCP: Lokale IP-Adresse " + DottedAddress(addresses_[0]) + ", Server IP-Adresse " + DottedAddress(addresses_[1]) + "."});
     else
       Fail({LogKind::Warning, "I2130", "IPCP: Es wurden keine IP-Adressen ausgehandelt. "});
     if (addresses_[2])
       Line({LogKind::Ok, "I2231",
-            "IPCP: Zugewiesener DNS " + Dotted(addresses_[2]) + ", zweiter DNS: " + Dotted(addresses_[3]) + ". "});
+            "IPCP: Zugewiesener DNS " + DottedAddress(addresses_[2]) + ", zweiter DNS: " + DottedAddress(addresses_[3]) + ". "});
     else
       Fail({LogKind::Warning, "I2230", "IPCP: Es wurde kein DNS ausgehandelt!"});
   }

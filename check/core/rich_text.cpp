@@ -3,26 +3,10 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/cp1252.h"
+
 namespace ratimo::check {
 namespace {
-
-// Windows-1252's 0x80..0x9F that differ from Latin-1, as code points.
-constexpr char32_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                                0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                                0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -57,7 +41,7 @@ std::string RichTextPlain(std::string_view rtf) {
       const char next = rtf[i + 1];
       if (next == '\'' && i + 3 < rtf.size() && HexDigit(rtf[i + 2]) >= 0 && HexDigit(rtf[i + 3]) >= 0) {
         const unsigned byte = static_cast<unsigned>(HexDigit(rtf[i + 2]) * 16 + HexDigit(rtf[i + 3]));
-        if (!skipping.back()) AppendUtf8(out, byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : byte);
+        if (!skipping.back()) out += Cp1252ToUtf8(std::string(1, static_cast<char>(byte)));
         i += 3;
         groupStart = false;
         continue;

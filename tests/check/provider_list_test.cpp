@@ -2,6 +2,8 @@
 // offers for each, the user name the data dialog shows, and its checks of the user's own data.
 #include <gtest/gtest.h>
 
+#include "tests/check/described.h"
+
 #include <cstdio>
 
 #include "check/core/provider_list.h"
@@ -10,13 +12,7 @@
 namespace ratimo::check {
 namespace {
 
-UpdateDescription Described(const std::string& body) {
-  char line[16];
-  std::snprintf(line, sizeof line, ";%08X\n\n", UpdateChecksum(body));
-  auto description = UpdateDescription::Parse(line + body);
-  EXPECT_TRUE(description);
-  return *description;
-}
+using test::Described;
 
 const std::string kProviders =
     "[ISPs]\nOnvia=1\nOrvel Business=1\nWeit=1\nNull=1\n"

@@ -2,6 +2,8 @@
 // (never a path), its digest against md5sum's, and the download's progress in 64 bits.
 #include <gtest/gtest.h>
 
+#include "tests/check/described.h"
+
 #include <cstdio>
 #include <fstream>
 
@@ -11,13 +13,7 @@
 namespace ratimo::check {
 namespace {
 
-UpdateDescription Described(const std::string& body) {
-  char line[16];
-  std::snprintf(line, sizeof line, ";%08X\n\n", UpdateChecksum(body));
-  auto description = UpdateDescription::Parse(line + body);
-  EXPECT_TRUE(description);
-  return *description;
-}
+using test::Described;
 
 const std::string kBody =
     "[Version]\nBuild=58\nUpdate57=ratimo58.run\nUpdate=ratimo.run\nNotes57=N57\n"
