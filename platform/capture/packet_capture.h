@@ -1,7 +1,7 @@
-// The capture driver on Linux: an AF_PACKET socket with a TPACKET_V3 ring on one interface, a
-// kernel filter that keeps only IPv4 and IPv6 traffic between the interface's addresses and
-// other networks (rebuilt whenever its addresses change), one byte per packet copied, and a
-// statistics record about once a second.
+// The capture driver on Linux: an AF_PACKET socket on one interface whose kernel filter keeps
+// only IPv4 and IPv6 traffic between the interface's addresses and other networks (rebuilt
+// whenever its addresses change), and a statistics record about once a second. The filter
+// counts in the kernel where eBPF is allowed; elsewhere it copies one byte per frame into a ring.
 #pragma once
 #include "platform/capture/capture_driver.h"
 
@@ -11,5 +11,8 @@ class PacketCaptureDriver final : public ICaptureDriver {
  public:
   std::unique_ptr<ICaptureHandle> Open(const std::string& device, std::string& error) override;
 };
+
+// Whether `handle`, opened by PacketCaptureDriver, counts in the kernel (false: through a ring).
+bool CountsInKernel(const ICaptureHandle& handle);
 
 }  // namespace ratimo

@@ -58,8 +58,9 @@ std::string UnitText(const std::string& executable) {
          "ReadWritePaths=-/etc/sysctl.d\n"
          "UMask=0022\n"
          // Raw sockets for the line check and the measurement, network administration for
-         // the adapters; nothing else of root's power.
-         "CapabilityBoundingSet=CAP_NET_RAW CAP_NET_ADMIN\n"
+         // the adapters, eBPF for counting the LAN traffic in the kernel; nothing else of
+         // root's power.
+         "CapabilityBoundingSet=CAP_NET_RAW CAP_NET_ADMIN CAP_BPF\n"
          "NoNewPrivileges=yes\n"
          "ProtectSystem=strict\n"
          "ProtectHome=yes\n"
@@ -85,6 +86,7 @@ std::string UnitText(const std::string& executable) {
          "SystemCallArchitectures=native\n"
          "SystemCallFilter=@system-service\n"
          "SystemCallFilter=~@privileged @resources\n"
+         "SystemCallFilter=bpf\n"
          "SystemCallErrorNumber=EPERM\n";
 }
 

@@ -52,8 +52,6 @@ class AddressTrafficTest : public TrafficTest {
 // the Internet after it counts in full, with the shaped rate, just as over IPv4.
 TEST_F(AddressTrafficTest, Ipv6CountsTheInternetAndNotTheRouter) {
   AddIpv6();
-  test::InNamespace inside(ns_.Real("pc"));
-  ASSERT_TRUE(inside.Entered());
   CLanCaptureSource source(driver_, clock_);
   OpenOnV0(source);
   const auto before = ns_.LinkCounters("pc", "v0");
@@ -77,8 +75,6 @@ TEST_F(AddressTrafficTest, Ipv6CountsTheInternetAndNotTheRouter) {
 // address.
 TEST_F(AddressTrafficTest, AnAddressChangeDuringADownloadLosesAndDoublesNothing) {
   ASSERT_TRUE(ns_.Run("router", "ip addr add 10.99.7.1/24 dev r0"));
-  test::InNamespace inside(ns_.Real("pc"));
-  ASSERT_TRUE(inside.Entered());
   CLanCaptureSource source(driver_, clock_);
   OpenOnV0(source);
   ASSERT_TRUE(WaitUntilCounting(source));

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "engine/linux/lan_capture_source.h"
@@ -160,8 +161,15 @@ class TrafficTest : public ::testing::Test {
     return nullptr;
   }
 
+  // The test's thread works in the pc's namespace from here on, to the test's end.
+  void EnterPc() {
+    inPc_ = std::make_unique<test::InNamespace>(ns_.Real("pc"));
+    ASSERT_TRUE(inPc_->Entered());
+  }
+
   // A capture on the pc's v0, from inside the pc's namespace.
   void OpenOnV0(CLanCaptureSource& source) {
+    ASSERT_NO_FATAL_FAILURE(EnterPc());
     const auto lan = CLinuxAdapterLister{std::filesystem::path()}.LanList();
     ASSERT_NE(Named(lan, "v0"), nullptr);
     ASSERT_EQ(source.Open(*Named(lan, "v0")), 0) << source.ErrorText();
@@ -171,6 +179,7 @@ class TrafficTest : public ::testing::Test {
   std::filesystem::path dir_;
   SystemClock clock_;
   PacketCaptureDriver driver_;
+  std::unique_ptr<test::InNamespace> inPc_;  // ends before the namespaces do
 };
 
 }  // namespace ratimo

@@ -1,9 +1,12 @@
 // The LAN capture source (mode 2) and the interface statistics source (mode 3) on real IPv4
 // traffic, compared with the kernel's own counters and with the shaping rate.
+#include <mutex>
+
 #include "engine/if_stats_source.h"
 #include "engine/linux/linux_adapter_lister.h"
 #include "platform/capture/packet_capture.h"
 #include "platform/netlink/netlink_link_stats.h"
+#include "tests/measurement/bpf_refusal.h"
 #include "tests/measurement/traffic_fixture.h"
 
 namespace ratimo {
@@ -12,15 +15,8 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST_F(TrafficTest, LanCaptureCountsTheInternetDownloadLikeTheKernel) {
-  test::InNamespace inside(ns_.Real("pc"));
-  ASSERT_TRUE(inside.Entered());
-  const auto lan = CLinuxAdapterLister{std::filesystem::path()}.LanList();
-  const AdapterInfo* v0 = Named(lan, "v0");
-  ASSERT_NE(v0, nullptr);
-  SystemClock clock;
-  PacketCaptureDriver driver;
-  CLanCaptureSource source(driver, clock);
-  ASSERT_EQ(source.Open(*v0), 0) << source.ErrorText();
+  CLanCaptureSource source(driver_, clock_);
+  OpenOnV0(source);
   const auto before = ns_.LinkCounters("pc", "v0");
 
   const auto rates = DownloadSampling("198.51.100.2", 250ms, [&] {
@@ -40,7 +36,7 @@ TEST_F(TrafficTest, LanCaptureCountsTheInternetDownloadLikeTheKernel) {
   EXPECT_NEAR(static_cast<double>(record->txBytes), kernelTx, kernelTx * 0.01);
   ASSERT_FALSE(rates.empty());
   ExpectShapedRate(Median(rates));
-  EXPECT_EQ(record->name, v0->description);
+  EXPECT_EQ(record->name, source.Adapter().description);
   std::printf("capture: rx %llu (kernel %.0f), tx %llu (kernel %.0f), median rate %.0f B/s\n",
               static_cast<unsigned long long>(record->rxBytes), kernelRx,
               static_cast<unsigned long long>(record->txBytes), kernelTx, Median(rates));
@@ -49,8 +45,6 @@ TEST_F(TrafficTest, LanCaptureCountsTheInternetDownloadLikeTheKernel) {
 // A record cut the moment a download ends holds all of it: the capture's counts since its
 // last statistics record go into it, not into the next one.
 TEST_F(TrafficTest, ARecordCutRightAfterADownloadHoldsAllOfIt) {
-  test::InNamespace inside(ns_.Real("pc"));
-  ASSERT_TRUE(inside.Entered());
   CLanCaptureSource source(driver_, clock_);
   OpenOnV0(source);
   ASSERT_TRUE(WaitUntilCounting(source));
@@ -70,14 +64,8 @@ TEST_F(TrafficTest, ARecordCutRightAfterADownloadHoldsAllOfIt) {
 }
 
 TEST_F(TrafficTest, TrafficWithinTheOwnNetworkCountsNothing) {
-  test::InNamespace inside(ns_.Real("pc"));
-  ASSERT_TRUE(inside.Entered());
-  const auto lan = CLinuxAdapterLister{std::filesystem::path()}.LanList();
-  ASSERT_NE(Named(lan, "v0"), nullptr);
-  SystemClock clock;
-  PacketCaptureDriver driver;
-  CLanCaptureSource source(driver, clock);
-  ASSERT_EQ(source.Open(*Named(lan, "v0")), 0) << source.ErrorText();
+  CLanCaptureSource source(driver_, clock_);
+  OpenOnV0(source);
   const auto before = ns_.LinkCounters("pc", "v0");
   ASSERT_TRUE(Download("10.99.1.1"));
   const auto local = ns_.LinkCounters("pc", "v0");
@@ -95,14 +83,8 @@ TEST_F(TrafficTest, TrafficWithinTheOwnNetworkCountsNothing) {
 }
 
 TEST_F(TrafficTest, CaptureSurvivesALinkGoingDownAndALinkMadeAnew) {
-  test::InNamespace inside(ns_.Real("pc"));
-  ASSERT_TRUE(inside.Entered());
-  const auto lan = CLinuxAdapterLister{std::filesystem::path()}.LanList();
-  ASSERT_NE(Named(lan, "v0"), nullptr);
-  SystemClock clock;
-  PacketCaptureDriver driver;
-  CLanCaptureSource source(driver, clock);
-  ASSERT_EQ(source.Open(*Named(lan, "v0")), 0) << source.ErrorText();
+  CLanCaptureSource source(driver_, clock_);
+  OpenOnV0(source);
 
   // Down and up again: the same interface. Each time, the capture counts again before the
   // measured download (it may need a moment to find the link), and counts all of it.
@@ -128,15 +110,85 @@ TEST_F(TrafficTest, CaptureSurvivesALinkGoingDownAndALinkMadeAnew) {
   downloadIsCounted();
 }
 
+// The driver itself, counting in the kernel where eBPF is allowed and through its ring where it
+// is refused: its records hold a download from the Internet as the kernel counted it, and no
+// frame is lost.
+TEST_F(TrafficTest, TheDriverCountsLikeTheKernelInTheKernelAndThroughItsRing) {
+  ASSERT_NO_FATAL_FAILURE(EnterPc());
+  const bool allowed = test::BpfAllowed();
+  struct Way {
+    const char* name;
+    bool refuseBpf;
+    bool inKernel;
+  };
+  for (const Way way : {Way{"eBPF as the machine allows it", false, allowed},
+                        Way{"eBPF refused", true, false}}) {
+    SCOPED_TRACE(way.name);
+    std::unique_ptr<ICaptureHandle> handle;
+    {
+      test::BpfRefusal refusal(way.refuseBpf);
+      std::string error;
+      handle = driver_.Open("v0", error);
+      ASSERT_NE(handle, nullptr) << error;
+    }
+    EXPECT_EQ(CountsInKernel(*handle), way.inKernel);
+    ASSERT_TRUE(handle->SetFilter(0x0A630102, 0xFFFFFF00, {}));  // 10.99.1.2/24
+
+    std::mutex mutex;
+    capture::StatsCounts counted;
+    const auto add = [&](std::span<const std::uint8_t> bytes) {
+      std::lock_guard lock(mutex);
+      capture::WalkRecords(bytes, [&](const capture::RecordHeader&, std::span<const std::uint8_t> data) {
+        if (const auto counts = capture::ParseStats(data))
+          for (const int side : {capture::kReceived, capture::kTransmitted})
+            counted.bytes[side] += counts->bytes[side];
+      });
+    };
+    const auto bytes = [&](int side) {
+      std::lock_guard lock(mutex);
+      return static_cast<double>(counted.bytes[side]);
+    };
+    std::vector<std::uint8_t> buffer(4096);
+    std::thread reader([&] {
+      for (;;) {
+        const auto read = handle->Read(buffer);
+        if (read.status == ICaptureHandle::ReadStatus::Woken) return;
+        if (read.status == ICaptureHandle::ReadStatus::Data) add(std::span(buffer.data(), read.length));
+      }
+    });
+    std::this_thread::sleep_for(200ms);  // the filter is in, and what came before is counted
+    handle->Flush(buffer);
+    {
+      std::lock_guard lock(mutex);
+      counted = {};
+    }
+    const auto before = ns_.LinkCounters("pc", "v0");
+    EXPECT_TRUE(Download("198.51.100.2"));
+    const auto after = ns_.LinkCounters("pc", "v0");
+    const double kernelRx = static_cast<double>(after.rx - before.rx);
+    const double kernelTx = static_cast<double>(after.tx - before.tx);
+    for (const auto end = Clock::now() + kPatience;
+         std::abs(bytes(capture::kReceived) - kernelRx) > kernelRx * 0.01 && Clock::now() < end;)
+      std::this_thread::sleep_for(100ms);
+    handle->Wake();
+    reader.join();
+
+    EXPECT_GT(kernelRx, kDownloadBytes);
+    EXPECT_NEAR(bytes(capture::kReceived), kernelRx, kernelRx * 0.01);
+    EXPECT_NEAR(bytes(capture::kTransmitted), kernelTx, kernelTx * 0.01);
+    EXPECT_EQ(handle->Dropped(), 0u);
+    std::printf("%s: rx %.0f (kernel %.0f), tx %.0f (kernel %.0f)\n", way.name,
+                bytes(capture::kReceived), kernelRx, bytes(capture::kTransmitted), kernelTx);
+  }
+}
+
 TEST_F(TrafficTest, InterfaceStatisticsOfADvbAdapterFollowTheDownload) {
-  test::InNamespace inside(ns_.Real("pc"));
-  ASSERT_TRUE(inside.Entered());
+  ASSERT_NO_FATAL_FAILURE(EnterPc());
   const auto dvb = CLinuxAdapterLister{std::filesystem::path()}.DvbList();
   const AdapterInfo* v0 = Named(dvb, "v0");
   ASSERT_NE(v0, nullptr);
-  SystemClock clock;
   NetlinkLinkStats stats;
-  CIfStatsSource source(stats, clock);
+  CIfStatsSource source(stats, clock_);
   ASSERT_TRUE(source.Open(*v0)) << source.ErrorText();
   const auto before = ns_.LinkCounters("pc", "v0");
   source.Update();  // the record starts from the counters now
