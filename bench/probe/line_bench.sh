@@ -2,12 +2,13 @@
 # The probe on the wire against the programs it stands beside, in one rig run (needs root):
 #   1. discovery: `lineprobe discover` and `pppoe-discovery -Q` in turn against one
 #      pppoe-server, each ROUNDS times: command time and PADI -> PADO on the wire;
-#   2. login: `lineprobe login` against the user-mode-linux concentrator, and pppd with kernel
-#      PPPoE in the client guest against the same concentrator, each LOGINS times: PADI ->
-#      IPCP opened on the wire, and each client's own time;
+#   2. login: `lineprobe login` and pppd with kernel PPPoE, both in the user-mode-linux client
+#      guest against the same concentrator, in turn LOGINS times each: PADI -> IPCP opened on
+#      the wire, and each client's own time;
 #   3. download: a 10 MB file through the probe's own stack (`lineprobe get`) and with curl over
-#      the guest's ppp0, in turn LOGINS times each, timed on the wire from SYN to the last byte.
-# Usage: bench/probe/line_bench.sh BUILD_DIR [ROUNDS [LOGINS]]
+#      the guest's ppp0, both in the client guest writing the file into the same folder, in
+#      turn LOGINS times each, timed on the wire from SYN to the last byte.
+# Usage: bench/probe/line_bench.sh BUILD_DIR [ROUNDS [LOGINS]]   (defaults: 200 rounds, 9 logins)
 # With BENCH_KEEP=DIR the captures, time logs and the guest's result are copied there.
 # Every frame is captured on the near end of the veth; the figures come from line_figures.py.
 set -euo pipefail
@@ -30,7 +31,7 @@ fi
 
 build=$(realpath "${1:?usage: line_bench.sh BUILD_DIR [ROUNDS [LOGINS]]}")
 rounds=${2:-200}
-logins=${3:-3}
+logins=${3:-9}
 lineprobe=$build/probe/lineprobe
 [[ -x $lineprobe ]] || { echo "no $lineprobe: build the target lineprobe" >&2; exit 1; }
 export RIG_UML_PRELOAD=$build/tests/rig/librig_uml_xstate.so
@@ -40,7 +41,7 @@ source "$root/tests/rig/lib/rig.sh"
 rig_begin >/dev/null
 trap 'rig_end' EXIT
 out=$RIG_RUN/bench
-mkdir -p "$out/www" "$out/get"
+mkdir -p "$out/www"
 head -c $((10 << 20)) /dev/zero >"$out/www/big.bin"
 rig_netns near >/dev/null
 rig_netns far >/dev/null
@@ -63,31 +64,15 @@ rig_stop ac
 echo "== login and download: $logins logins each" >&2
 rig_ppp_peer isp far eth0 --auth pap --account alice:secret --docroot "$out/www"
 capture login
-: >"$out/login.times"
-for ((i = 0; i < logins; i++)); do
-  start=$EPOCHREALTIME
-  ip netns exec "$near" "$lineprobe" login eth0 --user alice --password secret --json >"$out/login-$i.json"
-  echo "lineprobe $start $EPOCHREALTIME" >>"$out/login.times"
-done
-rig_ppp_client dial near eth0 --account alice:secret --pppd-option noipv6 --timeout 240 \
-  --env ROUNDS="$logins" --env USER_NAME=alice --env URL=http://10.64.0.1/big.bin \
-  -- "$here/guest_dial.sh" >"$out/guest.status" &
-guest=$!
-: >"$out/get.json"
-rig_wait "the guest's link for its downloads" 120 test -e "$RIG_RUN/dial/ready"
-for ((i = 0; i < logins; i++)); do
-  (cd "$out/get" && ip netns exec "$near" "$lineprobe" get eth0 http://10.64.0.1/big.bin --dir . \
-    --user alice --password secret --json >>"$out/get.json")
-  touch "$RIG_RUN/dial/go.$i"
-  rig_wait "the guest's download $i" 120 test -e "$RIG_RUN/dial/done.$i"
-done
-wait "$guest"
-status=$(cat "$out/guest.status")
+status=0
+rig_ppp_client dial near eth0 --account alice:secret --pppd-option noipv6 --timeout $((120 + 60 * logins)) \
+  --env ROUNDS="$logins" --env USER_NAME=alice --env PASSWORD=secret --env LINEPROBE="$lineprobe" \
+  --env URL=http://10.64.0.1/big.bin -- "$here/guest_dial.sh" || status=$?
 rig_stop login
 [[ $status == 0 ]] || echo "guest program ended with $status: see $RIG_RUN/log/dial.log" >&2
 
 if [[ -n ${BENCH_KEEP:-} ]]; then
   mkdir -p "$BENCH_KEEP"
-  cp -r "$out"/*.pcap "$out"/*.times "$out"/*.json "$RIG_RUN/dial/result.txt" "$BENCH_KEEP"
+  cp -r "$out"/*.pcap "$out"/*.times "$RIG_RUN/dial/result.txt" "$BENCH_KEEP"
 fi
 python3 "$here/line_figures.py" "$out" "$RIG_RUN/dial/result.txt"

@@ -70,11 +70,33 @@ def discovery(bench):
         print(f"   no PADI/PADO pair on the wire within the command: {line}")
 
 
-def logins(frames, own_mac):
-    """Per PADI: the client's MAC and the wire times of each login step."""
+def guest_steps(guest):
+    """The guest's result: its windows per step and tool, curl's own figures, the errors."""
+    windows, curl, errors = [], [], []
+    for line in Path(guest).read_text().splitlines() if Path(guest).exists() else []:
+        words = line.split()
+        if words[0] in ("login", "get") and len(words) == 4:
+            windows.append((words[0], words[1], float(words[2]), float(words[3])))
+        elif words[0] == "curl":
+            curl.append(int(words[1]) / float(words[2]) / 1e6)
+        else:
+            errors.append(line)
+    return windows, curl, errors
+
+
+def whose(windows, what, t):
+    """The tool whose step `what` ran at time t (both clients share the guest's MAC)."""
+    return next((tool for step, tool, start, end in windows if step == what and start <= t <= end), None)
+
+
+def logins(frames, windows):
+    """Per PADI: the client and the wire times of each login step."""
     attempts = []
     for i, f in enumerate(frames):
         if f["code"] != PADI:
+            continue
+        tool = whose(windows, "login", f["t"])
+        if tool is None:
             continue
         client = f["src"]
         steps = {"padi": f["t"]}
@@ -96,7 +118,7 @@ def logins(frames, own_mac):
             steps["lcp_opened"] = max(acks[(LCP, True)], acks[(LCP, False)])
         if (IPCP, True) in acks and (IPCP, False) in acks:
             steps["ipcp_opened"] = max(acks[(IPCP, True)], acks[(IPCP, False)])
-        attempts.append(("lineprobe" if client == own_mac else "pppd", steps))
+        attempts.append((tool, steps))
     return attempts
 
 
@@ -113,10 +135,10 @@ def session_capture(bench):
     return frames
 
 
-def login_figures(bench, guest, own_mac, frames):
-    print("2. Login, PADI -> IPCP opened on the wire (user-mode-linux concentrator)")
+def login_figures(windows, errors, frames):
+    print("2. Login, PADI -> IPCP opened on the wire (user-mode-linux concentrator; both clients in the client guest)")
     by_tool = {}
-    for tool, steps in logins(frames, own_mac):
+    for tool, steps in logins(frames, windows):
         if "ipcp_opened" not in steps:
             print(f"   {tool}: a login without IPCP opened: {steps}")
             continue
@@ -128,27 +150,26 @@ def login_figures(bench, guest, own_mac, frames):
                            ("auth ok->IPCP opened", "auth_ok", "ipcp_opened")):
             values = [s[b] - s[a] for s in all_steps if a in s and b in s]
             print(f"   {'':10}   {name:22} {summary(values, 1, 's')}")
-    own = [end - start for tool, start, end in runs(bench / "login.times") if tool == "lineprobe"]
-    print(f"   lineprobe login command (PADI .. PADT, process start to exit) {summary(own, 1, 's')}")
-    dials, curl = [], []
-    for line in Path(guest).read_text().splitlines() if Path(guest).exists() else []:
-        words = line.split()
-        if words[0] == "dial":
-            dials.append(float(words[2]) - float(words[1]))
-        elif words[0] == "curl":
-            curl.append(int(words[1]) / float(words[2]) / 1e6)
-        else:
-            print(f"   guest: {line}")
-    print(f"   pppd start -> detached with IPCP up (in the guest) {summary(dials, 1, 's')}")
+    for tool, what in (("lineprobe", "lineprobe login command (PADI .. PADT, process start to exit)"),
+                       ("pppd", "pppd start -> detached with IPCP up")):
+        own = [end - start for step, t, start, end in windows if step == "login" and t == tool]
+        print(f"   {what} {summary(own, 1, 's')}")
+    for line in errors:
+        print(f"   guest: {line}")
     if "lineprobe" in by_tool and "pppd" in by_tool:
         a = percentile([s["ipcp_opened"] - s["padi"] for s in by_tool["lineprobe"]], 50)
         b = percentile([s["ipcp_opened"] - s["padi"] for s in by_tool["pppd"]], 50)
         print(f"   wire p50 ratio lineprobe/pppd = {a / b:.2f}")
-    return curl
 
 
-def download_figures(own_mac, frames, curl, get):
-    print("3. Download of 10 MB from the concentrator's lighttpd, SYN -> last data byte on the wire")
+def quartiles(values):
+    ordered = sorted(values)
+    return percentile(ordered, 25), percentile(ordered, 50), percentile(ordered, 75)
+
+
+def download_figures(windows, frames, curl):
+    print("3. Download of 10 MB from the concentrator's lighttpd, SYN -> last data byte on the wire;"
+          " both clients in the client guest writing the file into the same folder, in turn")
     streams = {}
     for f in frames:
         if not f["stream"]:
@@ -162,27 +183,33 @@ def download_figures(own_mac, frames, curl, get):
     for s in sorted(streams.values(), key=lambda s: s["start"] or 0):
         if s["start"] is None or s["end"] is None or s["bytes"] < (10 << 20):
             continue
-        tool = "lineprobe" if s["client"] == own_mac else "curl/ppp0"
+        tool = {"lineprobe": "lineprobe", "curl": "curl/ppp0"}.get(whose(windows, "get", s["start"]))
+        if tool is None:
+            continue
         seconds = s["end"] - s["start"]
         rates.setdefault(tool, []).append(s["bytes"] / seconds / 1e6)
         print(f"   {tool:10} {s['bytes']} bytes in {seconds:.3f} s = {rates[tool][-1]:.2f} MB/s")
     if curl:
         print(f"   curl's own figures: " + ", ".join(f"{rate:.2f}" for rate in curl) + " MB/s")
-    for line in get:
-        print(f"   lineprobe get: {line}")
     if len(rates) == 2:
+        for tool in rates:
+            q1, median, q3 = quartiles(rates[tool])
+            print(f"   {tool:10} n={len(rates[tool])} MB/s quartiles {q1:.2f} {median:.2f} {q3:.2f}")
         a, b = percentile(rates["lineprobe"], 50), percentile(rates["curl/ppp0"], 50)
-        print(f"   median {a:.2f} MB/s against {b:.2f} MB/s: throughput ratio lineprobe/kernel = {a / b:.2f}")
+        # The ratio of each round's pair (they ran back to back), beside the ratio of the medians.
+        pairs = [x / y for x, y in zip(rates["lineprobe"], rates["curl/ppp0"])]
+        q1, median, q3 = quartiles(pairs)
+        print(f"   throughput ratio lineprobe/kernel: of the medians {a / b:.2f}; per round quartiles"
+              f" {q1:.2f} {median:.2f} {q3:.2f}")
 
 
 def main():
     bench, guest = Path(sys.argv[1]), sys.argv[2]
-    get = (bench / "get.json").read_text().splitlines()
     discovery(bench)
     frames = session_capture(bench)
-    own_mac = next(f["src"] for f in frames if f["code"] == PADI)  # lineprobe dials first
-    curl = login_figures(bench, guest, own_mac, frames)
-    download_figures(own_mac, frames, curl, get)
+    windows, curl, errors = guest_steps(guest)
+    login_figures(windows, errors, frames)
+    download_figures(windows, frames, curl)
 
 
 if __name__ == "__main__":

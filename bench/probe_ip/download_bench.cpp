@@ -12,6 +12,7 @@
 #include <arpa/inet.h>
 
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <stdexcept>
 #include <condition_variable>
@@ -19,6 +20,8 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "probe/http/http_client.h"
@@ -39,10 +42,26 @@ double CpuSeconds(int who) {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Copies datagrams both ways between two TUN devices, as our stack's link would.
+// CPU seconds of one thread of this process.
+double ThreadCpuSeconds(pid_t tid) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), {});
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i >= 14) ticks += std::stod(field);
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Copies datagrams both ways between two TUN devices, as our stack's link would. Writing a
+// datagram into tun1 runs the client namespace's IP and TCP receive path in this thread, so
+// its time is the kernel stack's work for curl plus one hop that lwIP's path has in its TUN
+// reader too.
 class Relay {
  public:
   Relay(int a, int b) : a_(a), b_(b), stop_(eventfd(0, EFD_CLOEXEC)), thread_(&Relay::Run, this) {}
+  double CpuSeconds() const { return tid_ ? ThreadCpuSeconds(tid_) : 0; }
   ~Relay() {
     const std::uint64_t one = 1;
     (void)!write(stop_, &one, sizeof one);
@@ -54,6 +73,7 @@ class Relay {
 
  private:
   void Run() {
+    tid_ = gettid();
     std::array<char, 65536> buffer;
     pollfd fds[3] = {{a_, POLLIN, 0}, {b_, POLLIN, 0}, {stop_, POLLIN, 0}};
     while (poll(fds, 3, -1) >= 0 && !(fds[2].revents & POLLIN)) {
@@ -65,6 +85,7 @@ class Relay {
     }
   }
   int a_, b_, stop_;
+  std::atomic<pid_t> tid_{0};
   std::thread thread_;
 };
 
@@ -149,6 +170,7 @@ void BM_KernelCurlDownload20MB(benchmark::State& state) {
   Setup& setup = Shared();
   const std::string output = (setup.folder / "curl" / "big.bin").string();
   const double cpu = CpuSeconds(RUSAGE_SELF) + CpuSeconds(RUSAGE_CHILDREN);
+  const double relay = setup.relay->CpuSeconds();
   for (auto _ : state) {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -162,7 +184,11 @@ void BM_KernelCurlDownload20MB(benchmark::State& state) {
   }
   const double mb = static_cast<double>(kFileSize) * static_cast<double>(state.iterations()) / (1 << 20);
   state.SetBytesProcessed(static_cast<std::int64_t>(kFileSize) * state.iterations());
+  // Both sides count this whole process (lwIP: its stack, HTTP client and TUN reader; curl:
+  // the relay) and the kernel work that runs in it; curl's side adds curl and its kernel work.
+  // The relay's share is shown apart, so either side can be read with or without it.
   state.counters["cpu_ms_per_MB"] = (CpuSeconds(RUSAGE_SELF) + CpuSeconds(RUSAGE_CHILDREN) - cpu) * 1000 / mb;
+  state.counters["relay_cpu_ms_per_MB"] = (setup.relay->CpuSeconds() - relay) * 1000 / mb;
 }
 BENCHMARK(BM_KernelCurlDownload20MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
