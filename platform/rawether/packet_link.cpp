@@ -15,10 +15,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/rawether/raw_link.h"
 
@@ -152,8 +154,19 @@ class PacketLink final : public IRawLink {
   }
 
  private:
+  // Takes what is waiting in batches of up to kBatch frames per system call: during a download
+  // frames come in bursts, and where system calls are dear (a virtual machine that traps each
+  // one) one call per frame limits the rate.
   void Receive(const FrameSink& sink) {
-    std::array<std::uint8_t, 2048> buffer;
+    constexpr unsigned kBatch = 32;
+    std::vector<std::array<std::uint8_t, 2048>> buffers(kBatch);
+    std::array<iovec, kBatch> parts{};
+    std::array<mmsghdr, kBatch> messages{};
+    for (unsigned i = 0; i < kBatch; ++i) {
+      parts[i] = {buffers[i].data(), buffers[i].size()};
+      messages[i].msg_hdr.msg_iov = &parts[i];
+      messages[i].msg_hdr.msg_iovlen = 1;
+    }
     pollfd fds[2] = {{socket_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
     for (;;) {
       if (::poll(fds, 2, -1) < 0) {
@@ -163,10 +176,14 @@ class PacketLink final : public IRawLink {
       if (fds[1].revents) return;
       if (fds[0].revents & (POLLERR | POLLNVAL)) return;
       for (;;) {
-        const ssize_t got = ::recv(socket_.get(), buffer.data(), buffer.size(), MSG_DONTWAIT | MSG_TRUNC);
-        if (got < 0) break;
-        if (static_cast<std::size_t>(got) <= kMaxFrameSize)
-          sink(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(got)));
+        const int got = ::recvmmsg(socket_.get(), messages.data(), kBatch, MSG_DONTWAIT | MSG_TRUNC, nullptr);
+        if (got <= 0) break;
+        for (int i = 0; i < got; ++i) {
+          // MSG_TRUNC: the frame's whole length, also of one longer than the buffer.
+          const std::size_t length = messages[static_cast<std::size_t>(i)].msg_len;
+          if (length <= kMaxFrameSize) sink(std::span<const std::uint8_t>(buffers[static_cast<std::size_t>(i)].data(), length));
+        }
+        if (static_cast<unsigned>(got) < kBatch) break;
       }
     }
   }
