@@ -9,9 +9,10 @@
 # Three counts of the work, each per GB the veth carried:
 # - capture work (the figure to go by): CPU samples of `perf record -a -g` over the transfer
 #   that belong to the capture, wherever they ran: in the kernel's packet taps (every call
-#   chain through dev_queue_xmit_nit, tpacket_rcv or packet_rcv: the copy of each sent frame
-#   for the tap, the filter, the ring) and in the capturing process itself (its threads, its
-#   system calls). Other load on the machine does not enter it.
+#   chain through dev_queue_xmit_nit, tpacket_rcv or packet_rcv in the context of iperf3 or a
+#   ksoftirqd thread: the copy of each sent frame for the tap, the filter, the ring) and in
+#   the capturing process itself (by its pid: its threads, its system calls). Other load on
+#   the machine, and other captures, do not enter it.
 # - run CPU: CPU time of a cgroup holding every process of the run (iperf3 at both ends and
 #   the captures; the packets' softirq work runs in their context over veth) plus the ksoftirqd
 #   threads, above the round's run without capture;
@@ -98,28 +99,29 @@ link_bytes() {
   ip -n "$pc" -s -j link show v0 | python3 -c 'import json,sys; s=json.load(sys.stdin)[0]["stats64"]; print(s["rx"]["bytes"]+s["tx"]["bytes"])'
 }
 
-capture_work_ns() {  # the samples of the last perf record that belong to a capture, in ns
-  perf script -i "$work/perf.data" -F comm,period,ip,sym 2>/dev/null | python3 -c '
+capture_work_ns() {  # PIDS: the samples of the last perf record that belong to these captures, in ns
+  perf script -i "$work/perf.data" -F comm,pid,period,ip,sym 2>/dev/null | python3 -c '
 import sys
-captures = {"tcpdump", "capture_count"}
+captures = set(sys.argv[1:])
+# The taps run in the context of whatever sends or receives the frame: here iperf3 or a
+# ksoftirqd thread. Other programs on the machine may have captures of their own.
+carriers = ("iperf3", "ksoftirqd/")
 taps = {"dev_queue_xmit_nit", "tpacket_rcv", "packet_rcv"}
-total = 0
-period = 0
-counted = False
+total = period = 0
+ours = carried = tapped = False
 for line in sys.stdin:
-    if not line.strip():
+    fields = line.split()
+    if not fields:
         continue
-    if not line.startswith(("\t", " " * 8)) or len(line.split()) == 2 and line.split()[1].isdigit():
-        fields = line.split()
-        if len(fields) >= 2 and fields[-1].isdigit():
-            total += period if counted else 0
-            period, counted = int(fields[-1]), fields[0] in captures
-            continue
-    frame = line.split()
-    if len(frame) >= 2 and frame[1] in taps:
-        counted = True
-total += period if counted else 0
-print(total)'
+    if not line.startswith("\t"):
+        total += period if ours or (carried and tapped) else 0
+        # comm (may hold blanks) pid period
+        period, pid, comm = int(fields[-1]), fields[-2], " ".join(fields[:-2])
+        ours, carried, tapped = pid in captures, comm.startswith(carriers), False
+    elif len(fields) >= 2 and fields[1] in taps:
+        tapped = True
+total += period if ours or (carried and tapped) else 0
+print(total)' "$@"
 }
 
 start_ours() {  # [--refuse-bpf]
@@ -152,6 +154,7 @@ results=$work/results
 for ((round = 0; round < rounds; round++)); do
   for ((i = 0; i < ${#ways[@]}; i++)); do
     way=${ways[(i + round) % ${#ways[@]}]}
+    ours="" dump=""
     case $way in
       none) ;;
       kernel) start_ours ;;
@@ -160,13 +163,14 @@ for ((round = 0; round < rounds; round++)); do
       kernel+tcpdump_s1) start_ours; start_tcpdump -s 1 "$filter" ;;
       tcpdump_full) start_tcpdump ;;
     esac
+    pids="${ours:-} ${dump:-}"
     ip netns exec "$pc" ip route get 10.77.2.2 >/dev/null
     # The capture's filter follows the pc's addresses: give it a moment to be in.
     sleep 0.5
     bytes0=$(link_bytes) cpu0=$(usage) soft0=$(ksoftirqd_ns) busy0=$(machine_busy_ns)
     perf record -q -a -g -o "$work/perf.data" -- ip netns exec "$pc" iperf3 -c 10.77.2.2 -R -t "$seconds" >/dev/null 2>&1
     bytes1=$(link_bytes) cpu1=$(usage) soft1=$(ksoftirqd_ns) busy1=$(machine_busy_ns)
-    tap=$(capture_work_ns)
+    tap=$(capture_work_ns $pids)
     counted="-" dropped="-" dumpdrops="-"
     case $way in
       kernel | ring) stop_ours ;;
