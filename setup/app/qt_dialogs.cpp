@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "setup/app/settings_dialog.h"
 #include "setup/core/texts.h"
 
 namespace ratimo::setup {
@@ -25,6 +26,12 @@ std::string QtDialogs::AskText(const std::string& prompt, const std::string& pro
   dialog.setTextValue(QString::fromStdString(proposal));
   dialog.setCancelButtonText(QString::fromStdString(Text(kTextCancelButton)));
   return dialog.exec() == QDialog::Accepted ? dialog.textValue().toStdString() : proposal;
+}
+
+std::optional<ConnectionSettings> QtDialogs::AskSettings(const ConnectionSettings& current) {
+  SettingsDialog dialog(current);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.Settings();
 }
 
 void QtDialogs::Notice(const std::string& text) {

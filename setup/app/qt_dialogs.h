@@ -11,6 +11,7 @@ class QtDialogs : public Dialogs {
   explicit QtDialogs(const std::string& caption) : caption_(QString::fromStdString(caption)) {}
   bool Ask(const std::string& question) override;
   std::string AskText(const std::string& prompt, const std::string& proposal) override;
+  std::optional<ConnectionSettings> AskSettings(const ConnectionSettings& current) override;
   void Notice(const std::string& text) override;
   void Warning(const std::string& text) override;
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <iostream>
 
+#include "setup/core/settings_form.h"
 #include "setup/core/texts.h"
 
 namespace ratimo::setup {
@@ -31,6 +33,26 @@ std::string TerminalDialogs::AskText(const std::string& prompt, const std::strin
     return proposal;
   }
   return answer.empty() ? proposal : answer;
+}
+
+std::uint32_t TerminalDialogs::AskNumber(int prompt, std::uint32_t current, std::uint32_t highest) {
+  const std::string answer = AskText(Text(prompt), std::to_string(current));
+  char* end = nullptr;
+  const unsigned long number = std::strtoul(answer.c_str(), &end, 10);
+  return end && *end == '\0' && !answer.empty() && number <= highest ? static_cast<std::uint32_t>(number) : current;
+}
+
+// The form's rules decide which questions come.
+std::optional<ConnectionSettings> TerminalDialogs::AskSettings(const ConnectionSettings& current) {
+  SettingsForm form = FormFor(current);
+  form = ChooseProduct(form, AskNumber(kTextProduct, form.product, 2));
+  if (ViewOf(form).environmentShown) {
+    const std::uint32_t environment = AskNumber(kTextEnvironment, SettingsOf(form).environment, 2);
+    form = ChooseSeveral(form, environment != 0);
+    if (environment != 0) form.router = static_cast<int>(environment) - 1;
+  }
+  if (ViewOf(form).symmetricShown) form.symmetric = Ask(Text(kTextSymmetric));
+  return SettingsOf(form);
 }
 
 void TerminalDialogs::Notice(const std::string& text) { std::cout << caption_ << ": " << text << std::endl; }

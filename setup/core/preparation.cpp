@@ -1,30 +1,9 @@
-#include <cstdlib>
-
 #include "setup/core/running_programs.h"
 #include "setup/core/setup_run.h"
 #include "setup/core/setup_values.h"
 #include "setup/core/texts.h"
 
 namespace ratimo::setup {
-namespace {
-
-std::uint32_t AskNumber(Dialogs& dialogs, int prompt, std::uint32_t current, std::uint32_t highest) {
-  const std::string answer = dialogs.AskText(Text(prompt), std::to_string(current));
-  char* end = nullptr;
-  const unsigned long number = std::strtoul(answer.c_str(), &end, 10);
-  return end && *end == '\0' && !answer.empty() && number <= highest ? static_cast<std::uint32_t>(number) : current;
-}
-
-// The settings dialog's rules: satellite access is a single PC; only Orvel Business knows a
-// symmetric line.
-ConnectionSettings AskSettings(Dialogs& dialogs, ConnectionSettings settings) {
-  settings.product = AskNumber(dialogs, kTextProduct, settings.product, 2);
-  settings.environment = settings.product == 2 ? 0 : AskNumber(dialogs, kTextEnvironment, settings.environment, 2);
-  settings.symmetric = settings.product == 1 && dialogs.Ask(Text(kTextSymmetric));
-  return settings;
-}
-
-}  // namespace
 
 int Prepare(SetupRun& run, const Switches& switches) {
   SetupValues values(run.registry);
@@ -65,7 +44,10 @@ int Prepare(SetupRun& run, const Switches& switches) {
     }
   }
   values.SetAppPath(folder);
-  if (!run.quiet) values.WriteConfig(AskSettings(run.dialogs, values.CurrentSettings()));
+  if (run.quiet) return kExitOk;
+  const auto settings = run.dialogs.AskSettings(values.CurrentSettings());
+  if (!settings) return cancel();
+  values.WriteConfig(*settings);
   return kExitOk;
 }
 

@@ -29,6 +29,7 @@ class ScriptedDialogs : public Dialogs {
     return false;
   }
   std::string AskText(const std::string&, const std::string& proposal) override { return proposal; }
+  std::optional<ConnectionSettings> AskSettings(const ConnectionSettings& current) override { return current; }
   void Notice(const std::string&) override {}
   void Warning(const std::string& text) override { ADD_FAILURE() << text; }
 

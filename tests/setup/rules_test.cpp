@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <functional>
 #include <sstream>
 
 #include "setup/core/dialogs.h"
 #include "setup/core/manifest.h"
+#include "setup/core/settings_form.h"
 #include "setup/core/setup_values.h"
 #include "setup/core/switches.h"
 #include "setup/core/texts.h"
@@ -93,6 +95,54 @@ TEST(ConfigWord, FieldsAndStampAsTheServiceReadsThem) {
     EXPECT_EQ(back.environment, c.settings.environment);
     EXPECT_EQ(back.symmetric, c.settings.symmetric);
   }
+}
+
+// The settings question, step by step as a user clicks through it.
+TEST(SettingsForm, RulesOfProductEnvironmentAndSymmetricLine) {
+  struct Step {
+    const char* what;
+    std::function<SettingsForm(SettingsForm)> act;
+    SettingsView view;
+    ConnectionSettings result;
+  };
+  const Step steps[] = {
+      {"start: Orvel, single PC", [](SettingsForm f) { return f; }, {true, false, false, true}, {0, 0, false}},
+      {"several PCs: a router choice is missing", [](SettingsForm f) { return ChooseSeveral(f, true); },
+       {true, true, false, false}, {0, 0, false}},
+      {"with external router", [](SettingsForm f) { f.router = 1; return f; }, {true, true, false, true}, {0, 2, false}},
+      {"Business: symmetric shown", [](SettingsForm f) { return ChooseProduct(f, 1); }, {true, true, true, true},
+       {1, 2, false}},
+      {"symmetric", [](SettingsForm f) { f.symmetric = true; return f; }, {true, true, true, true}, {1, 2, true}},
+      {"satellite: single PC, no symmetric line", [](SettingsForm f) { return ChooseProduct(f, 2); },
+       {false, false, false, true}, {2, 0, false}},
+      {"back to Business: the router choice was cleared", [](SettingsForm f) { return ChooseSeveral(ChooseProduct(f, 1), true); },
+       {true, true, true, false}, {1, 0, false}},
+      {"single PC again", [](SettingsForm f) { return ChooseSeveral(f, false); }, {true, false, true, true}, {1, 0, false}},
+  };
+  SettingsForm form = FormFor({0, 0, false});
+  for (const auto& step : steps) {
+    form = step.act(form);
+    const SettingsView view = ViewOf(form);
+    EXPECT_EQ(view.environmentShown, step.view.environmentShown) << step.what;
+    EXPECT_EQ(view.routerEnabled, step.view.routerEnabled) << step.what;
+    EXPECT_EQ(view.symmetricShown, step.view.symmetricShown) << step.what;
+    EXPECT_EQ(view.nextEnabled, step.view.nextEnabled) << step.what;
+    if (!view.nextEnabled) continue;
+    const ConnectionSettings result = SettingsOf(form);
+    EXPECT_EQ(result.product, step.result.product) << step.what;
+    EXPECT_EQ(result.environment, step.result.environment) << step.what;
+    EXPECT_EQ(result.symmetric, step.result.symmetric) << step.what;
+  }
+  // Stored settings come back as the form shows them; a satellite word with a stray
+  // environment or symmetric bit is put right.
+  for (const ConnectionSettings& stored : {ConnectionSettings{1, 1, true}, ConnectionSettings{0, 2, false}}) {
+    const auto back = SettingsOf(FormFor(stored));
+    EXPECT_EQ(back.environment, stored.environment);
+    EXPECT_EQ(back.symmetric, stored.symmetric);
+  }
+  const auto satellite = SettingsOf(FormFor({2, 2, true}));
+  EXPECT_EQ(satellite.environment, 0u);
+  EXPECT_FALSE(satellite.symmetric);
 }
 
 TEST(Texts, GermanUnlessTheLocaleIsEnglish) {
