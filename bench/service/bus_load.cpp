@@ -1,7 +1,8 @@
 // Bus load on a running service, for bus_soak.sh: CLIENTS connections each calling
 // get_RxBitrate RATE times a second for SECONDS, and beside them one connection calling the
 // bus's bare Peer.Ping at the same rate, as what the bus alone takes. Each client keeps its
-// own schedule (a call every 1/RATE s; one that falls behind goes on at once, never skips).
+// own schedule (a call every 1/RATE s; one that falls behind goes on at once, never skips)
+// until SECONDS have passed; a loaded machine shows as fewer calls than RATE * SECONDS.
 // Prints per kind the calls made, the error replies and the latency p50, p99, p99.9 and max;
 // exit status 1 when any call failed.
 //   bus_load ADDRESS CLIENTS RATE SECONDS
@@ -40,7 +41,7 @@ Outcome Calls(const std::string& address, const char* interface, const char* mem
   }
   const auto period = std::chrono::nanoseconds(1'000'000'000 / rate);
   auto next = Clock::now();
-  while (next < end) {
+  while (Clock::now() < end) {
     std::this_thread::sleep_until(next);
     const auto start = Clock::now();
     sd_bus_error error = SD_BUS_ERROR_NULL;
@@ -89,15 +90,17 @@ int main(int argc, char** argv) {
   const std::string address = argv[1];
   const int clients = std::atoi(argv[2]), rate = std::atoi(argv[3]), seconds = std::atoi(argv[4]);
   if (clients < 1 || rate < 1 || seconds < 1) return 2;
-  const auto end = Clock::now() + std::chrono::seconds(seconds);
+  const auto begin = Clock::now();
+  const auto end = begin + std::chrono::seconds(seconds);
   std::vector<Outcome> bitrate(clients), ping(1);
   std::vector<std::thread> threads;
   for (int i = 0; i < clients; ++i)
     threads.emplace_back([&, i] { bitrate[i] = Calls(address, "VRXService.IRatimo", "get_RxBitrate", rate, end); });
   threads.emplace_back([&] { ping[0] = Calls(address, "org.freedesktop.DBus.Peer", "Ping", rate, end); });
   for (auto& thread : threads) thread.join();
-  Report("get_RxBitrate", clients, seconds, bitrate);
-  Report("Peer.Ping", 1, seconds, ping);
+  const double ran = std::chrono::duration<double>(Clock::now() - begin).count();
+  Report("get_RxBitrate", clients, ran, bitrate);
+  Report("Peer.Ping", 1, ran, ping);
   long errors = 0;
   for (const auto& outcome : bitrate) errors += outcome.errors;
   return errors + ping[0].errors == 0 ? 0 : 1;
