@@ -6,11 +6,11 @@
 
 #include "check/app/access_page.h"
 #include "check/app/adapter_page.h"
+#include "check/app/catalogue_page.h"
 #include "check/app/desktop.h"
 #include "check/app/intro_page.h"
 #include "check/app/later_page.h"
 #include "check/app/provider_page.h"
-#include "check/core/catalogue.h"
 
 namespace ratimo::check {
 namespace {
@@ -38,7 +38,7 @@ WizardSheet::WizardSheet(WizardState& state, Ends ends)
             new LaterPage(*this, Page::Bindings),
             new LaterPage(*this, Page::DialUpDevices),
             new LaterPage(*this, Page::DialUpTest),
-            new LaterPage(*this, Page::Catalogue)};
+            new CataloguePage(*this)};
   for (WizardPage* page : pages_) stack_->addWidget(page);
 
   auto* layout = new QVBoxLayout(this);
@@ -69,9 +69,8 @@ WizardSheet::WizardSheet(WizardState& state, Ends ends)
   connect(next_, &QPushButton::clicked, this, &WizardSheet::OnNext);
   connect(back_, &QPushButton::clicked, this, &WizardSheet::OnBack);
   connect(finish_, &QPushButton::clicked, this, [this] {
-    // Finish on the questions' page completes them; this version asks none, so they count as
-    // left open and decide as such when no step set a code.
-    if (Current()->Index() == Page::Catalogue) Catalogue().Evaluate(state_.log, state_.error);
+    // Finish on the questions' page completes them (asking first when some are open).
+    if (Current()->Index() == Page::Catalogue && !static_cast<CataloguePage*>(Current())->Complete()) return;
     ends_.finish(showLog_);
   });
   connect(cancel_, &QPushButton::clicked, this, &WizardSheet::OnCancel);

@@ -163,8 +163,12 @@ TEST_F(Wizard, AFailedAccessTestEndsWithTheQuestionsCode) {
   Keys(sheet, "Return");
   WaitForLog("Orvel Verbindungstest gescheitert!");
   Keys(sheet, "Return");
-  waitFor([&] { return Log().find("Fragenkatalog") != std::string::npos; }, "the questions' page");
+  // The keys reach the questions' page in their order, after Return has shown it.
   Keys(sheet, "alt+p");
+  // Questions left open: the wizard asks before it goes on.
+  const std::string open = WaitForWindow(kTitle, {sheet});
+  Screenshot(open, "questions_open.png");
+  Keys(open, "alt+j");
   const std::string code = WaitForWindow("Fehlercode");
   Screenshot(code, "error_code_questions.png");
   EXPECT_NE(Log().find("\n                Fragen\n"), std::string::npos);
