@@ -90,17 +90,23 @@ class Registry : public RegWriter {
   static std::unique_ptr<Registry> Open(std::filesystem::path machineFile,
                                         std::filesystem::path userFile);
 
-  virtual std::optional<RegValue> GetValue(RegRoot root, std::string_view key,
-                                           std::string_view name) = 0;
+  // The one way to read a value; REG_NOT_FOUND when it or its key is missing.
   virtual RegStatus QueryValue(RegRoot root, std::string_view key, std::string_view name,
                                RegValue& out) = 0;
+  // QueryValue for callers that need no status: nullopt for any failure.
+  std::optional<RegValue> GetValue(RegRoot root, std::string_view key, std::string_view name);
+  // A DWORD value; nullopt when it is missing or of another type.
+  std::optional<std::uint32_t> GetDword(RegRoot root, std::string_view key, std::string_view name);
   virtual bool KeyExists(RegRoot root, std::string_view key) = 0;
-  // Subkey and value names in a stable order (by creation); index past the end: REG_NOT_FOUND.
+  // Subkey and value names one by one in a stable order (by creation); index past the end:
+  // REG_NOT_FOUND.
   virtual RegStatus EnumKey(RegRoot root, std::string_view key, std::uint32_t index,
                             std::string& name) = 0;
   virtual RegStatus EnumValue(RegRoot root, std::string_view key, std::uint32_t index,
                               std::string& name, RegValue& value) = 0;
-  virtual std::vector<std::string> SubKeys(RegRoot root, std::string_view key) = 0;
+  // Every subkey name by EnumKey, for callers that need no status; empty when the key is
+  // missing or cannot be read.
+  std::vector<std::string> SubKeys(RegRoot root, std::string_view key);
   // Runs `writes` in one transaction; any status other than REG_OK rolls all of it back.
   // The writes must stay in root's file (HKLM and HKCR share one): others give REG_INVALID.
   // Calls of this object from inside `writes` join the transaction.

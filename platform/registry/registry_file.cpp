@@ -371,17 +371,6 @@ RegStatus RegistryFile::EnumValue(const KeyPath& key, std::uint32_t index, std::
   });
 }
 
-RegStatus RegistryFile::SubKeys(const KeyPath& key, std::vector<std::string>& names) {
-  names.clear();
-  return OnKey(Access::Read, key, [&](sqlite3_int64 id) {
-    Statement query = Prepare("SELECT name FROM keys WHERE parent = ?1 ORDER BY id");
-    query.Bind(1, id);
-    int rc;
-    while ((rc = query.Step()) == SQLITE_ROW) names.push_back(query.Text(0));
-    return rc == SQLITE_DONE ? REG_OK : Fail(rc, "Lesen");
-  });
-}
-
 RegStatus RegistryFile::Transact(const std::function<RegStatus()>& body) { return Run(true, body); }
 
 }  // namespace ratimo

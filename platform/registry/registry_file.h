@@ -37,7 +37,6 @@ class RegistryFile {
   RegStatus KeyExists(const KeyPath& key);
   RegStatus EnumKey(const KeyPath& key, std::uint32_t index, std::string& name);
   RegStatus EnumValue(const KeyPath& key, std::uint32_t index, std::string& name, RegValue& value);
-  RegStatus SubKeys(const KeyPath& key, std::vector<std::string>& names);
   // `body` runs inside one write transaction (nested calls become savepoints); a status
   // other than REG_OK rolls it back and is returned.
   RegStatus Transact(const std::function<RegStatus()>& body);

@@ -53,11 +53,6 @@ class SqliteRegistry final : public Registry {
     return NoteMissing(status, root, key, std::nullopt);
   }
 
-  std::optional<RegValue> GetValue(RegRoot root, std::string_view key, std::string_view name) override {
-    RegValue value;
-    if (QueryValue(root, key, name, value) != REG_OK) return std::nullopt;
-    return value;
-  }
 
   RegStatus QueryValue(RegRoot root, std::string_view key, std::string_view name, RegValue& out) override {
     std::lock_guard lock(mutex_);
@@ -90,14 +85,6 @@ class SqliteRegistry final : public Registry {
       return file.EnumValue(path, index, name, value);
     });
     return NoteMissing(status, root, key, std::nullopt);
-  }
-
-  std::vector<std::string> SubKeys(RegRoot root, std::string_view key) override {
-    std::lock_guard lock(mutex_);
-    std::vector<std::string> names;
-    RegStatus status = Read(root, key, [&](RegistryFile& file, const KeyPath& path) { return file.SubKeys(path, names); });
-    NoteMissing(status, root, key, std::nullopt);
-    return names;
   }
 
   RegStatus Transact(RegRoot root, const std::function<RegStatus(RegWriter&)>& writes) override {
@@ -191,6 +178,24 @@ class SqliteRegistry final : public Registry {
 };
 
 }  // namespace
+
+std::optional<RegValue> Registry::GetValue(RegRoot root, std::string_view key, std::string_view name) {
+  RegValue value;
+  if (QueryValue(root, key, name, value) != REG_OK) return std::nullopt;
+  return value;
+}
+
+std::optional<std::uint32_t> Registry::GetDword(RegRoot root, std::string_view key, std::string_view name) {
+  auto value = GetValue(root, key, name);
+  return value ? value->AsDword() : std::nullopt;
+}
+
+std::vector<std::string> Registry::SubKeys(RegRoot root, std::string_view key) {
+  std::vector<std::string> names;
+  std::string name;
+  for (std::uint32_t i = 0; EnumKey(root, key, i, name) == REG_OK; ++i) names.push_back(name);
+  return names;
+}
 
 std::unique_ptr<Registry> Registry::Open(std::filesystem::path machineFile, std::filesystem::path userFile) {
   return std::make_unique<SqliteRegistry>(std::move(machineFile), std::move(userFile));
