@@ -38,7 +38,7 @@ EngineResult CRateEngine::SetUp(std::int32_t mode, const std::string& service) {
   const std::string name = Trim(service);
   errorText_.clear();
   failure_ = ResultOk;
-  mode &= 3;
+  mode = MaskMode(mode);
   Stop();
 
   if (mode == LAN) {

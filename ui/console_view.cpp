@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include "common/network_mode.h"
+
 namespace ratimo::ui {
 
 void ConsoleView::Line(const std::string& text) {
@@ -31,7 +33,7 @@ void ConsoleView::RasError(std::int32_t source) {
 
 void ConsoleView::ModeChanged(std::int32_t mode) {
   static const char* const kModes[] = {"aus", "DFÜ", "LAN", "Satellit"};
-  Line(std::string("Zugangsart geändert: ") + kModes[mode & 3]);
+  Line(std::string("Zugangsart geändert: ") + kModes[MaskMode(mode)]);
 }
 
 void ConsoleView::Owner(bool present) { Line(present ? "Dienst erreichbar" : "Dienst beendet"); }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/hresult.h"
+#include "common/iratimo.h"
 #include "tests/rig/process.h"
 #include "tests/rig/rig.h"
 
@@ -69,7 +70,7 @@ void RoundTrips(benchmark::State& state, const char* interface, const char* memb
     const auto start = std::chrono::steady_clock::now();
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;
-    const int r = sd_bus_call_method(bus, "VRXService.Ratimo", "/VRXService/Ratimo", interface, member, &error,
+    const int r = sd_bus_call_method(bus, ratimo::service_ids::kBusName, ratimo::service_ids::kObjectPath, interface, member, &error,
                                      &reply, "");
     micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     if (r < 0) state.SkipWithError(error.message ? error.message : "call failed");
@@ -84,7 +85,7 @@ void RoundTrips(benchmark::State& state, const char* interface, const char* memb
 }
 
 void BM_PeerPing(benchmark::State& state) { RoundTrips(state, "org.freedesktop.DBus.Peer", "Ping"); }
-void BM_RxBitrate(benchmark::State& state) { RoundTrips(state, "VRXService.IRatimo", "get_RxBitrate"); }
+void BM_RxBitrate(benchmark::State& state) { RoundTrips(state, ratimo::service_ids::kInterface, "get_RxBitrate"); }
 
 BENCHMARK(BM_PeerPing)->Threads(1)->Threads(8)->UseRealTime()->Iterations(2000);
 BENCHMARK(BM_RxBitrate)->Threads(1)->Threads(8)->UseRealTime()->Iterations(2000);

@@ -236,10 +236,7 @@ HRESULT ServiceObject::GetDslConfig(std::int32_t* rx, std::int32_t* tx, VariantB
   if (!rx || !tx || !fastPath || !available) return S_FALSE;
   *available = VARIANT_FALSE;
   // Each value is stored only while every read before it succeeded.
-  auto read = [&](const char* name) -> std::optional<std::uint32_t> {
-    auto value = parts_.registry.GetValue(RegRoot::HKLM, keys::kMain, name);
-    return value ? value->AsDword() : std::nullopt;
-  };
+  auto read = [&](const char* name) { return parts_.registry.GetDword(RegRoot::HKLM, keys::kMain, name); };
   auto up = read("US");
   if (!up) return S_OK;
   *tx = static_cast<std::int32_t>(*up);

@@ -6,13 +6,8 @@
 namespace ratimo {
 namespace {
 
-std::optional<std::uint32_t> ReadDword(Registry& registry, const char* key, const char* name) {
-  auto value = registry.GetValue(RegRoot::HKLM, key, name);
-  return value ? value->AsDword() : std::nullopt;
-}
-
 bool ReadBool(Registry& registry, const char* name, bool absent) {
-  auto value = ReadDword(registry, keys::kSettings, name);
+  auto value = registry.GetDword(RegRoot::HKLM, keys::kSettings, name);
   return value ? *value != 0 : absent;
 }
 
@@ -31,16 +26,16 @@ ServiceSettings LoadSettings(Registry& registry) {
   registry.Transact(RegRoot::HKLM, [&](RegWriter&) {
     if (auto value = registry.GetValue(RegRoot::HKLM, keys::kSettings, "Service"))
       settings.service = value->AsString().value_or("");
-    settings.mode = ModeFromStored(ReadDword(registry, keys::kSettings, "Mode"));
+    settings.mode = ModeFromStored(registry.GetDword(RegRoot::HKLM, keys::kSettings, "Mode"));
     settings.product =
-        static_cast<std::int32_t>(ReadDword(registry, keys::kSettings, "Product").value_or(Orvel));
+        static_cast<std::int32_t>(registry.GetDword(RegRoot::HKLM, keys::kSettings, "Product").value_or(Orvel));
     settings.logging = ReadBool(registry, "Logging", false);
     settings.router = ReadBool(registry, "Router", false);
     settings.sdsl = ReadBool(registry, "SDSL", false);
     settings.lan = ReadBool(registry, "LAN", false);
     settings.tapiMonitor = ReadBool(registry, "TapiMonitor", true);
-    const std::uint32_t appliedCopy = ReadDword(registry, keys::kSettings, "Config").value_or(0);
-    settings.config = ReadDword(registry, keys::kMain, "Config").value_or(0);
+    const std::uint32_t appliedCopy = registry.GetDword(RegRoot::HKLM, keys::kSettings, "Config").value_or(0);
+    settings.config = registry.GetDword(RegRoot::HKLM, keys::kMain, "Config").value_or(0);
     if (ConfigWordIsNew(settings.config, appliedCopy)) {
       settings.setupConfigPending = true;
       ApplyConfigWord(settings.config, settings);

@@ -22,8 +22,7 @@ TcpOptimizer::Files TcpOptimizer::DefaultFiles() {
 }
 
 std::optional<std::uint32_t> TcpOptimizer::Parameter(const char* name) {
-  auto value = registry_.GetValue(RegRoot::HKLM, kTcpipParameters, name);
-  return value ? value->AsDword() : std::nullopt;
+  return registry_.GetDword(RegRoot::HKLM, kTcpipParameters, name);
 }
 
 bool TcpOptimizer::IsOptimised() {

@@ -7,6 +7,8 @@
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 
+#include "common/iratimo.h"
+
 namespace ratimo {
 namespace {
 
@@ -30,7 +32,7 @@ LogindWatcher::~LogindWatcher() { ReleaseDelayLock(); }
 void LogindWatcher::TakeDelayLock() {
   if (lock_ >= 0 || !bus_.interface() || !bus_.interface()->isServiceRegistered(kService).value()) return;
   auto call = QDBusMessage::createMethodCall(kService, kPath, kManager, QStringLiteral("Inhibit"));
-  call << QStringLiteral("shutdown:sleep") << QStringLiteral("VRXService")
+  call << QStringLiteral("shutdown:sleep") << QString::fromLatin1(service_ids::kServiceName)
        << QStringLiteral("Volumenprotokoll sichern") << QStringLiteral("delay");
   QDBusMessage reply = bus_.call(call, QDBus::Block, 5000);
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return;

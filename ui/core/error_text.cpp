@@ -5,14 +5,14 @@
 namespace ratimo::ui {
 
 std::string SystemMessage(HRESULT hr) {
-  switch (static_cast<std::uint32_t>(hr)) {
-    case 0x800706BAu: return "Der RPC-Server ist nicht verfügbar.";
-    case 0x800706BEu: return "Der Remoteprozeduraufruf ist fehlgeschlagen.";
-    case 0x80070002u: return "Das System kann die angegebene Datei nicht finden.";
-    case 0x80070005u: return "Zugriff verweigert. Diese Änderung erfordert die Berechtigung eines Administrators.";
-    case 0x80040154u: return "Klasse nicht registriert.";
-    case 0x8007000Eu: return "Nicht genügend Speicher verfügbar.";
-    case 0x80004005u: return "Unbekannter Fehler.";
+  switch (hr) {
+    case RPC_S_SERVER_UNAVAILABLE: return "Der RPC-Server ist nicht verfügbar.";
+    case RPC_S_CALL_FAILED: return "Der Remoteprozeduraufruf ist fehlgeschlagen.";
+    case HRESULT_FILE_NOT_FOUND: return "Das System kann die angegebene Datei nicht finden.";
+    case E_ACCESSDENIED: return "Zugriff verweigert. Diese Änderung erfordert die Berechtigung eines Administrators.";
+    case REGDB_E_CLASSNOTREG: return "Klasse nicht registriert.";
+    case E_OUTOFMEMORY: return "Nicht genügend Speicher verfügbar.";
+    case E_FAIL: return "Unbekannter Fehler.";
     default: return {};
   }
 }

@@ -7,11 +7,6 @@ namespace {
 
 constexpr const char* kUserSettings = "Software\\Kestrona\\Orvel Ratimo\\Settings";
 
-std::optional<std::uint32_t> Dword(Registry& registry, RegRoot root, const char* key, const char* name) {
-  auto value = registry.GetValue(root, key, name);
-  return value ? value->AsDword() : std::nullopt;
-}
-
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> ProfileStore::Binary(const char* name) {
@@ -22,10 +17,10 @@ std::optional<std::vector<std::uint8_t>> ProfileStore::Binary(const char* name) 
 
 MachineValues ProfileStore::LoadMachineValues() {
   MachineValues m;
-  m.config = Dword(registry_, RegRoot::HKLM, keys::kMain, "Config").value_or(0);
-  m.maxRx = Dword(registry_, RegRoot::HKLM, keys::kMain, "MaxRx");
-  m.maxTx = Dword(registry_, RegRoot::HKLM, keys::kMain, "MaxTx");
-  m.updateInterval = Dword(registry_, RegRoot::HKLM, keys::kMain, "UpdateInterval").value_or(30);
+  m.config = registry_.GetDword(RegRoot::HKLM, keys::kMain, "Config").value_or(0);
+  m.maxRx = registry_.GetDword(RegRoot::HKLM, keys::kMain, "MaxRx");
+  m.maxTx = registry_.GetDword(RegRoot::HKLM, keys::kMain, "MaxTx");
+  m.updateInterval = registry_.GetDword(RegRoot::HKLM, keys::kMain, "UpdateInterval").value_or(30);
   if (auto url = registry_.GetValue(RegRoot::HKLM, keys::kMain, "UpdateUrl"))
     m.updateUrl = url->AsString().value_or("");
   return m;
@@ -52,8 +47,8 @@ bool ProfileStore::SaveBarState(const BarState& state) {
 }
 
 std::optional<std::pair<std::int32_t, std::int32_t>> ProfileStore::LoadCompactPlace() {
-  auto left = Dword(registry_, RegRoot::HKCU, kUserSettings, "Left");
-  auto top = Dword(registry_, RegRoot::HKCU, kUserSettings, "Top");
+  auto left = registry_.GetDword(RegRoot::HKCU, kUserSettings, "Left");
+  auto top = registry_.GetDword(RegRoot::HKCU, kUserSettings, "Top");
   if (!left || !top) return std::nullopt;
   return std::make_pair(static_cast<std::int32_t>(*left), static_cast<std::int32_t>(*top));
 }
