@@ -217,6 +217,8 @@ void CRateEngine::Tick() {
 std::string CRateEngine::ActiveConnectionName() {
   const auto names = host_.Ras().ActiveEntryNames();
   std::string name = names.empty() ? "RAS" : names.front();
+  // The operator's own access software dials with a phonebook entry of this internal name; the
+  // log shows the software's name instead, which is what its users know.
   if (strcasecmp(name.c_str(), "ovsw-internal settings") == 0) name = "Onvia Software";
   return name;
 }

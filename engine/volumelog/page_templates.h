@@ -1,5 +1,6 @@
 // The fixed texts of the three log pages. Each template line ends in CR LF already; the
-// pages go to disk as text, so every LF gains another CR there (see page_text.h).
+// pages go to disk as text, so every LF gains another CR there (PageToDisk
+// in pages.h).
 #pragma once
 #include <string_view>
 

@@ -38,7 +38,8 @@ enum {
   PADX_TAG_GENERIC_ERROR = 0x0203
 };
 
-/* Results of DSL2CheckInit and DSL2PADxTest. */
+/* Results of DSL2CheckInit and DSL2PADxTest. Two share -2: each belongs to its own call, so the
+ * call that returned it says which is meant. */
 enum {
   PADX_RESULT_OK = 0,
   PADX_RESULT_NO_MAC_ADDRESS = -2,     /* DSL2CheckInit: the adapter's address cannot be read */

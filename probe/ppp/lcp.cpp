@@ -25,6 +25,9 @@ void Lcp::SetDefaults() {
 }
 
 void Lcp::Reset() {
+  // A configured magic number moves on by the clock at every restart (RFC 1661 wants it chosen
+  // afresh): on a link looped back to us our own request returns with our own number, and only
+  // a number that changes lets the loop show.
   if ((local.want.negotiate & OptionBit(opt::kMagicNumber)) && local.want.magic != 0)
     local.want.magic += static_cast<std::uint32_t>(host_.TickMs());
 }
@@ -148,6 +151,8 @@ FsmProtocol::Answer Lcp::CheckRequest(std::span<const std::uint8_t> data) {
       case opt::kMagicNumber: {
         carriedMagic = true;
         const std::uint32_t magic = o.Value32();
+        // The peer's number equals ours: the link may be looped back to us. The Nak suggests
+        // another number, ours moved on by the clock, so that the two differ next time.
         if (magic != 0 && magic == local.work.magic)
           wire::AppendOption32(nak, opt::kMagicNumber, magic + static_cast<std::uint32_t>(host_.TickMs()));
         else remote.work.magic = magic;
@@ -224,6 +229,9 @@ bool Lcp::CheckNak(std::uint8_t identifier, std::span<const std::uint8_t> data) 
         break;
       }
       case opt::kMagicNumber:
+        // The peer saw its own number in ours (a loop, or the two collided). The next one
+        // differs from its suggestion and from our last: the suggestion mixed with the clock and
+        // a fixed pattern, so the same suggestion never yields the same number twice.
         v.magic = o.Value32() ^ static_cast<std::uint32_t>(host_.TickMs()) ^ 0x5a5a5a5au;
         break;
       default:

@@ -21,16 +21,20 @@ struct LcpValues {
 
 using LcpSide = NegotiationSide<LcpValues>;
 
+inline constexpr std::uint16_t OptionBit(unsigned option) { return static_cast<std::uint16_t>(1u << option); }
+
 namespace lcp_will {
-inline constexpr std::uint16_t kDefault = 0x01AE;  // MRU, ACCM, authentication, magic, PFC, ACFC
+// The options either side talks about unless configured otherwise (0x01AE).
+inline constexpr std::uint16_t kDefault =
+    OptionBit(wire::lcp::kMru) | OptionBit(wire::lcp::kAccm) | OptionBit(wire::lcp::kAuthentication) |
+    OptionBit(wire::lcp::kMagicNumber) | OptionBit(wire::lcp::kProtocolCompression) |
+    OptionBit(wire::lcp::kAddressControlCompression);
 inline constexpr std::uint16_t kAnyMru = 0x0400;
 inline constexpr std::uint16_t kMruNakedOnce = 0x0800;
 inline constexpr std::uint16_t kPap = 0x1000;
 inline constexpr std::uint16_t kChapMd5 = 0x2000;
 inline constexpr std::uint16_t kChapSuggestedLast = 0x8000;
 }  // namespace lcp_will
-
-inline constexpr std::uint16_t OptionBit(unsigned option) { return static_cast<std::uint16_t>(1u << option); }
 
 inline constexpr FsmConstants kLcpConstants{wire::ppp::kLcp, CodesUpTo(11), 20, 10, 10, 3000};
 

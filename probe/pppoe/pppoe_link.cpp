@@ -107,7 +107,9 @@ int PppoeLink::PadxTest(PadxRecord* record, int code, const char* serviceName, c
     std::lock_guard lock(mutex_);
     if (sessionSink_ && sessionSink_->SessionRunning()) return PADX_RESULT_REFUSED;
     current_ = record;
-    // A reply left over from an earlier request must not answer this one.
+    // A reply left over from an earlier request must not answer this one. On entry the
+    // record's code field holds how many replies to wait for; it is taken before a PADI clears
+    // the record for the offers to come, where the field then says what arrived.
     if (frameCode == pp::kPadi) {
       pado_.remaining = record->code;
       pado_.arrived.Reset();

@@ -62,6 +62,8 @@ HRESULT CheckDsl(const char* library, netlink::ILinkDump& links, const netlink::
 
   // There is no old packet driver service to remove first: the probe opens the adapter itself.
   auto table = BuildDslAdapterTable(links, describer);
+  // A second look catches an adapter that was still appearing when the first was read (a USB
+  // modem just plugged in, a driver just loaded); with none the second time, nothing is tested.
   if (table.Candidates().empty()) table = BuildDslAdapterTable(links, describer);
   for (const DslAdapterRecord* candidate : table.Candidates()) {
     if (init(candidate->deviceName.c_str(), nullptr, 0) != 0) continue;
