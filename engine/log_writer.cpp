@@ -16,7 +16,7 @@ CLogWriter::~CLogWriter() {
 void CLogWriter::AddFinished(std::unique_ptr<CConnectionInfo> record) {
   if (!record) return;
   std::shared_ptr<CConnectionInfo> shared = std::move(record);
-  Queue([this, shared] { log_.Add(shared.get(), false); });
+  Queue([this, shared] { log_.Add(*shared); });
 }
 
 void CLogWriter::Queue(std::function<void()> job) {

@@ -248,8 +248,8 @@ bool CRateEngine::PreviewAndReadPages(std::string* frame, std::string* month, st
   }
   if (satellite_ && satellite_->Record()) running.push_back(*satellite_->Record());
   return log_.Call([&](IVolumeLog& log) {
-    for (const auto& record : running) log.Add(&record, true);
-    if (running.empty()) log.Add(nullptr, true);
+    for (const auto& record : running) log.Preview(record);
+    if (running.empty()) log.RewritePages();
     return log.ReadPages(frame, month, day);
   });
 }

@@ -17,10 +17,12 @@ class IVolumeLog {
   // earlier version's data file found in `oldAppFolder` once. False: ErrorText() says why.
   virtual bool Open(const std::filesystem::path& folder,
                     const std::optional<std::filesystem::path>& oldAppFolder) = 0;
-  // Adds a finished record (preview false) or shows a running one on the pages without
-  // storing it (preview true); null rewrites the pages only. Records are added only while
-  // enabled; a null record is handled even when disabled.
-  virtual bool Add(const CConnectionInfo* record, bool preview) = 0;
+  // Stores a finished record and writes the pages; nothing while disabled.
+  virtual bool Add(const CConnectionInfo& record) = 0;
+  // Shows a running record on the pages without storing it; nothing while disabled.
+  virtual bool Preview(const CConnectionInfo& record) = 0;
+  // Writes the pages from the stored records, also while disabled.
+  virtual bool RewritePages() = 0;
   // Removes every record and rewrites the pages.
   virtual void Clear() = 0;
   // The single-connection page, the monthly page and the frame page, as UTF-8, in that
@@ -29,7 +31,8 @@ class IVolumeLog {
 
   virtual bool Enabled() const = 0;
   virtual void SetEnabled(bool enabled) = 0;
-  virtual const std::string& ErrorText() const = 0;
+  // A copy: the text may change on another thread once it is read.
+  virtual std::string ErrorText() const = 0;
 };
 
 // The page file names the engine hands out with the pages.

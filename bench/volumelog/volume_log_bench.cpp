@@ -130,14 +130,14 @@ void BM_Add(benchmark::State& state) {
   record.rxBytes = 1572864;
   record.name = "RAS";
   Measure(state, [&] {
-    if (!open.log.Add(&record, false)) state.SkipWithError(open.log.ErrorText().c_str());
+    if (!open.log.Add(record)) state.SkipWithError(open.log.ErrorText().c_str());
     return static_cast<std::size_t>(fs::file_size(open.folder.path() / kDataFileName));
   });
 }
 
 void BM_ReadPages(benchmark::State& state) {
   OpenLog open(state);
-  open.log.Add(nullptr, false);
+  open.log.RewritePages();
   Measure(state, [&] {
     std::string frame, month, day;
     if (!open.log.ReadPages(&frame, &month, &day))
@@ -146,12 +146,12 @@ void BM_ReadPages(benchmark::State& state) {
   });
 }
 
-// What GetHtmlLog does: the preview (an Add without a record) and the read.
+// What GetHtmlLog does with no connection running: the pages written again, then read.
 void BM_PreviewAndRead(benchmark::State& state) {
   OpenLog open(state);
   Measure(state, [&] {
     std::string frame, month, day;
-    open.log.Add(nullptr, true);
+    open.log.RewritePages();
     open.log.ReadPages(&frame, &month, &day);
     return frame.size() + month.size() + day.size();
   });

@@ -65,10 +65,25 @@ bool CVolumeLog::Open(const fs::path& folder, const std::optional<fs::path>& old
   return ok;
 }
 
-bool CVolumeLog::Add(const CConnectionInfo* record, bool preview) {
+bool CVolumeLog::Add(const CConnectionInfo& record) {
   std::lock_guard lock(mutex_);
   errorText_.clear();
-  if (record && !enabled_) return true;
+  return !enabled_ || Update(&record, false);
+}
+
+bool CVolumeLog::Preview(const CConnectionInfo& record) {
+  std::lock_guard lock(mutex_);
+  errorText_.clear();
+  return !enabled_ || Update(&record, true);
+}
+
+bool CVolumeLog::RewritePages() {
+  std::lock_guard lock(mutex_);
+  errorText_.clear();
+  return Update(nullptr, false);
+}
+
+bool CVolumeLog::Update(const CConnectionInfo* record, bool preview) {
   if (!RequireOpen()) return false;
   const bool dataExisted = !Missing(files_->data);
   std::optional<RecordList> records = Load();
@@ -130,7 +145,7 @@ void CVolumeLog::SetEnabled(bool enabled) {
   enabled_ = enabled;
 }
 
-const std::string& CVolumeLog::ErrorText() const {
+std::string CVolumeLog::ErrorText() const {
   std::lock_guard lock(mutex_);
   return errorText_;
 }

@@ -29,13 +29,15 @@ class CVolumeLog final : public IVolumeLog {
 
   bool Open(const std::filesystem::path& folder,
             const std::optional<std::filesystem::path>& oldAppFolder) override;
-  bool Add(const CConnectionInfo* record, bool preview) override;
+  bool Add(const CConnectionInfo& record) override;
+  bool Preview(const CConnectionInfo& record) override;
+  bool RewritePages() override;
   void Clear() override;
   bool ReadPages(std::string* frame, std::string* month, std::string* day) override;
 
   bool Enabled() const override;
   void SetEnabled(bool enabled) override;
-  const std::string& ErrorText() const override;
+  std::string ErrorText() const override;
 
  private:
   struct Files {
@@ -44,6 +46,9 @@ class CVolumeLog final : public IVolumeLog {
 
   // False (with the error text set) before a successful Open.
   bool RequireOpen();
+  // Drops expired records, adds `record` (kept in the data file unless `preview`) and writes
+  // the pages; null only rewrites them. Under the lock.
+  bool Update(const CConnectionInfo* record, bool preview);
   std::optional<RecordList> Load();
   bool Save(const RecordList& records);
   bool WritePage(const std::filesystem::path& path, const std::string& text);

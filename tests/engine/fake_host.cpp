@@ -124,13 +124,18 @@ bool MemoryVolumeLog::Open(const std::filesystem::path&,
   return openOk;
 }
 
-bool MemoryVolumeLog::Add(const CConnectionInfo* record, bool preview) {
-  if (!record) {
-    ++emptyPreviews;
-    return true;
-  }
-  if (!enabled_) return true;
-  (preview ? previews : finished).push_back(*record);
+bool MemoryVolumeLog::Add(const CConnectionInfo& record) {
+  if (enabled_) finished.push_back(record);
+  return true;
+}
+
+bool MemoryVolumeLog::Preview(const CConnectionInfo& record) {
+  if (enabled_) previews.push_back(record);
+  return true;
+}
+
+bool MemoryVolumeLog::RewritePages() {
+  ++emptyPreviews;
   return true;
 }
 

@@ -70,12 +70,14 @@ class MemoryVolumeLog final : public IVolumeLog {
  public:
   bool Open(const std::filesystem::path& folder,
             const std::optional<std::filesystem::path>&) override;
-  bool Add(const CConnectionInfo* record, bool preview) override;
+  bool Add(const CConnectionInfo& record) override;
+  bool Preview(const CConnectionInfo& record) override;
+  bool RewritePages() override;
   void Clear() override { finished.clear(); }
   bool ReadPages(std::string* frame, std::string* month, std::string* day) override;
   bool Enabled() const override { return enabled_; }
   void SetEnabled(bool enabled) override { enabled_ = enabled; }
-  const std::string& ErrorText() const override { return errorText; }
+  std::string ErrorText() const override { return errorText; }
 
   bool openOk = true;
   std::string errorText;

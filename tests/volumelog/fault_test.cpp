@@ -231,7 +231,7 @@ TEST_F(SmallDiskTest, AFullDiskKeepsTheOldFile) {
   }
   const std::string before = ReadBytes(dir_ / "Ratmon.dat");
   const CConnectionInfo r = MakeRecord(kNow, "neu");
-  EXPECT_FALSE(log_.Add(&r, false));
+  EXPECT_FALSE(log_.Add(r));
   EXPECT_EQ(log_.ErrorText(),
             "Beim Zugriff auf " + (dir_ / "Ratmon.dat").string() + " wurde ein voller Datenträger gemeldet.");
   EXPECT_EQ(ReadBytes(dir_ / "Ratmon.dat"), before);
@@ -240,13 +240,13 @@ TEST_F(SmallDiskTest, AFullDiskKeepsTheOldFile) {
   EXPECT_EQ(Temporaries(dir_), std::vector<std::string>{});
 
   fs::remove(dir_ / "filler");
-  EXPECT_TRUE(log_.Add(&r, false)) << log_.ErrorText();
+  EXPECT_TRUE(log_.Add(r)) << log_.ErrorText();
 }
 
 TEST_F(SmallDiskTest, AReadOnlyFolderKeepsTheOldFile) {
   ASSERT_EQ(::mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
   const CConnectionInfo r = MakeRecord(kNow, "neu");
-  EXPECT_FALSE(log_.Add(&r, false));
+  EXPECT_FALSE(log_.Add(r));
   EXPECT_EQ(log_.ErrorText(), "Zugriff auf " + (dir_ / "Ratmon.dat").string() + " wurde verweigert.");
   EXPECT_EQ(ReadBytes(dir_ / "Ratmon.dat"), EncodeRecords(OldRecords()));
   std::string day;

@@ -55,7 +55,7 @@ class HtmlToolsTest : public ::testing::Test {
       r.duration = 60;
       r.rxBytes = 1048576;
       r.name = name;
-      ASSERT_TRUE(log.Add(&r, false)) << log.ErrorText();
+      ASSERT_TRUE(log.Add(r)) << log.ErrorText();
     }
   }
   std::string Page(const char* name) const { return "'" + (temp_.path() / name).string() + "'"; }

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   if (log.Open(argv[1], std::nullopt)) {
     log.SetEnabled(true);
     const ratimo::CConnectionInfo record = ratimo::testing::MakeRecord(now, argv[3]);
-    if (log.Add(&record, false)) result = "ok";
+    if (log.Add(record)) result = "ok";
   }
   if (result.empty()) result = log.ErrorText();
   result += '\n';

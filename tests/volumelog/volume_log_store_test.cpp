@@ -79,7 +79,7 @@ TEST_F(VolumeLogTest, OpenFailsWhereNoFolderCanBe) {
 }
 
 TEST_F(VolumeLogTest, NothingWorksBeforeOpen) {
-  EXPECT_FALSE(log_.Add(nullptr, false));
+  EXPECT_FALSE(log_.RewritePages());
   EXPECT_EQ(log_.ErrorText(),
             "Ein unbekannter Fehler ist beim Zugriff auf eine unbenannte Datei aufgetreten.");
   std::string day;
@@ -89,7 +89,7 @@ TEST_F(VolumeLogTest, NothingWorksBeforeOpen) {
 TEST_F(VolumeLogTest, AddStoresTheRecordInTheDataFile) {
   ASSERT_TRUE(Open());
   const CConnectionInfo r = MakeRecord(1047735909);
-  ASSERT_TRUE(log_.Add(&r, false)) << log_.ErrorText();
+  ASSERT_TRUE(log_.Add(r)) << log_.ErrorText();
   const std::string oneRecord =
       "\x01\x00\x65\x2e\x73\x3e\x00\x00\x00\x00\x10\x0e\x00\x00\x00\x00\x00\x00"
       "\x00\x00\x18\x00\x00\x00\x00\x00\x00\x04\x00\x00\x00\x00\x00\x00\x03RAS"s;
@@ -102,7 +102,7 @@ TEST_F(VolumeLogTest, RecordsAreAppendedInOrder) {
   ASSERT_TRUE(Open());
   for (const char* name : {"eins", "zwei", "drei"}) {
     const CConnectionInfo r = MakeRecord(1047735909, name);
-    ASSERT_TRUE(log_.Add(&r, false));
+    ASSERT_TRUE(log_.Add(r));
   }
   EXPECT_EQ(NamesIn(Stored(File("Ratmon.dat"))), (std::vector<std::string>{"eins", "zwei", "drei"}));
   const std::string day = DayPage();
@@ -112,11 +112,11 @@ TEST_F(VolumeLogTest, RecordsAreAppendedInOrder) {
 TEST_F(VolumeLogTest, RecordsWithoutTrafficAreNotStoredButPagesAreRewritten) {
   ASSERT_TRUE(Open());
   const CConnectionInfo stored = MakeRecord(1047735909, "RAS");
-  ASSERT_TRUE(log_.Add(&stored, false));
+  ASSERT_TRUE(log_.Add(stored));
   const std::string before = ReadBytes(File("Ratmon.dat"));
   fs::remove(File("RatmonD.htm"));
   const CConnectionInfo idle = MakeRecord(1047735909, "leer", 0, 0);
-  EXPECT_TRUE(log_.Add(&idle, false));
+  EXPECT_TRUE(log_.Add(idle));
   EXPECT_EQ(ReadBytes(File("Ratmon.dat")), before);
   EXPECT_TRUE(fs::exists(File("RatmonD.htm")));
 }
@@ -126,21 +126,21 @@ TEST_F(VolumeLogTest, DisabledLogStoresNothingButStillRendersWithoutARecord) {
   log_.SetEnabled(false);
   EXPECT_FALSE(log_.Enabled());
   const CConnectionInfo r = MakeRecord(1047735909);
-  EXPECT_TRUE(log_.Add(&r, false));
+  EXPECT_TRUE(log_.Add(r));
   EXPECT_FALSE(fs::exists(File("Ratmon.dat")));
   fs::remove(File("RatmonD.htm"));
-  EXPECT_TRUE(log_.Add(nullptr, true));
+  EXPECT_TRUE(log_.RewritePages());
   EXPECT_TRUE(fs::exists(File("RatmonD.htm")));
 }
 
 TEST_F(VolumeLogTest, PreviewShowsARunningRecordWithoutStoringIt) {
   ASSERT_TRUE(Open());
   const CConnectionInfo first = MakeRecord(1047735909, "alt");
-  ASSERT_TRUE(log_.Add(&first, false));
+  ASSERT_TRUE(log_.Add(first));
   const std::string before = ReadBytes(File("Ratmon.dat"));
 
   const CConnectionInfo running = MakeRecord(1047735909 + 60, "läuft");
-  ASSERT_TRUE(log_.Add(&running, true));
+  ASSERT_TRUE(log_.Preview(running));
   EXPECT_NE(DayPage().find(">läuft<"), std::string::npos);
   EXPECT_EQ(ReadBytes(File("Ratmon.dat")), before);
 }
@@ -149,10 +149,10 @@ TEST_F(VolumeLogTest, PreviewWithoutTrafficKeepsTheNewestStoredRecord) {
   ASSERT_TRUE(Open());
   for (const char* name : {"eins", "zwei"}) {
     const CConnectionInfo r = MakeRecord(1047735909, name);
-    ASSERT_TRUE(log_.Add(&r, false));
+    ASSERT_TRUE(log_.Add(r));
   }
   const CConnectionInfo idle = MakeRecord(1047735909, "leer", 0, 0);
-  ASSERT_TRUE(log_.Add(&idle, true));
+  ASSERT_TRUE(log_.Preview(idle));
   EXPECT_EQ(NamesIn(Stored(File("Ratmon.dat"))), (std::vector<std::string>{"eins", "zwei"}));
 }
 
@@ -182,7 +182,7 @@ TEST_F(VolumeLogTest, RecordsExpireAtLocalMidnightOnTheFirstElevenMonthsBack) {
     ASSERT_TRUE(Open());
     WriteBytes(File("Ratmon.dat"),
                EncodeRecords({MakeRecord(c.lastGone, "weg"), MakeRecord(c.firstKept, "bleibt")}));
-    ASSERT_TRUE(log_.Add(nullptr, false));
+    ASSERT_TRUE(log_.RewritePages());
     EXPECT_EQ(NamesIn(Stored(File("Ratmon.dat"))), std::vector<std::string>{"bleibt"});
     EXPECT_EQ(DayPage().find(">weg<"), std::string::npos);
   }
@@ -193,7 +193,7 @@ TEST_F(VolumeLogTest, RecordsExpireAtLocalMidnightOnTheFirstElevenMonthsBack) {
 TEST_F(VolumeLogTest, ClearRemovesEverything) {
   ASSERT_TRUE(Open());
   const CConnectionInfo r = MakeRecord(1047735909);
-  ASSERT_TRUE(log_.Add(&r, false));
+  ASSERT_TRUE(log_.Add(r));
   WriteBytes(File("Frame.htm"), "old");
   log_.Clear();
   EXPECT_EQ(ReadBytes(File("Ratmon.dat")), "\x00\x00"s);
@@ -223,7 +223,7 @@ TEST_F(VolumeLogTest, ReadPagesInItsOrderAndStopsAtTheFirstMissingPage) {
 TEST_F(VolumeLogTest, NamesCannotBreakThePage) {
   ASSERT_TRUE(Open());
   const CConnectionInfo r = MakeRecord(1047735909, "</td><script>alert(1)</script>&");
-  ASSERT_TRUE(log_.Add(&r, false));
+  ASSERT_TRUE(log_.Add(r));
   const std::string day = DayPage();
   EXPECT_EQ(day.find("<script>"), std::string::npos);
   EXPECT_NE(day.find("&lt;/td&gt;&lt;script&gt;alert(1)&lt;/script&gt;&amp;"), std::string::npos);
@@ -234,13 +234,13 @@ TEST_F(VolumeLogTest, DamagedDataFileIsKeptCopiedAsideAndReported) {
   const std::string damaged = EncodeRecords({MakeRecord(1047735909), MakeRecord(1047735909)}).substr(0, 50);
   WriteBytes(File("Ratmon.dat"), damaged);
   const CConnectionInfo r = MakeRecord(1047735909);
-  EXPECT_FALSE(log_.Add(&r, false));
+  EXPECT_FALSE(log_.Add(r));
   EXPECT_EQ(log_.ErrorText(), File("Ratmon.dat").string() + " hat ein falsches Format.");
   EXPECT_EQ(ReadBytes(File("Ratmon.dat")), damaged);
   EXPECT_EQ(ReadBytes(File("Ratmon.dat.defekt")), damaged);
 
   log_.Clear();  // the user's way out
-  EXPECT_TRUE(log_.Add(&r, false));
+  EXPECT_TRUE(log_.Add(r));
   EXPECT_EQ(Stored(File("Ratmon.dat")).size(), 1u);
 }
 
@@ -248,7 +248,7 @@ TEST_F(VolumeLogTest, UnreadableDataFileIsNotAnEmptyLog) {
   ASSERT_TRUE(Open());
   fs::create_directory(File("Ratmon.dat"));
   const CConnectionInfo r = MakeRecord(1047735909);
-  EXPECT_FALSE(log_.Add(&r, false));
+  EXPECT_FALSE(log_.Add(r));
   EXPECT_EQ(log_.ErrorText(), File("Ratmon.dat").string() + " enthält eine ungültige Pfadangabe.");
   EXPECT_TRUE(fs::is_directory(File("Ratmon.dat")));
 }
@@ -257,7 +257,7 @@ TEST_F(VolumeLogTest, WideNamesAreStoredBackInTheCodePage) {
   ASSERT_TRUE(Open());
   WriteBytes(File("Ratmon.dat"), EncodeRecords({MakeRecord(1047735909)}).substr(0, 34) +
                                      "\xFF\xFE\xFF\x02\xE4\x00\x41\x01"s);
-  ASSERT_TRUE(log_.Add(nullptr, false));
+  ASSERT_TRUE(log_.RewritePages());
   EXPECT_NE(DayPage().find(">ä?<"), std::string::npos);
 }
 
