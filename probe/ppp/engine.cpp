@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "probe/core/trace.h"
 #include "probe/ppp/config_request.h"

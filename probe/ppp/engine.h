@@ -7,7 +7,6 @@
 #include <functional>
 #include <mutex>
 #include <span>
-#include <string>
 
 #include "lineprobe3.h"
 #include "probe/core/rendezvous.h"
