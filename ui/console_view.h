@@ -16,6 +16,11 @@ class ConsoleView final : public IFrameView {
   void ShowError(const std::string& text) override;
   void OpenOptions(std::int32_t) override {}
   void ShowTestResult(bool passed) override;
+  void ResetTestResult() override {}
+  // Without a desktop the wizard is not offered; the console has said the result.
+  void AskFullTest() override {}
+  void OnlineChanged(bool) override {}
+  void OpenPage(const std::filesystem::path&) override {}
   void Diagnostic(const std::string& line) override;
   void TrimMemory() override;
 

@@ -1,7 +1,9 @@
 // The main frame's rules on the virtual clock against a scripted service.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+#include <optional>
 
 #include "common/network_mode.h"
 #include "platform/fake/virtual_time.h"
@@ -49,6 +51,10 @@ class RecordingView final : public IFrameView {
   void ShowError(const std::string& text) override { errors.push_back(text); }
   void OpenOptions(std::int32_t page) override { options.push_back(page); }
   void ShowTestResult(bool passed) override { tests.push_back(passed); }
+  void ResetTestResult() override { ++resets; }
+  void AskFullTest() override { ++questions; }
+  void OnlineChanged(bool online) override { onlineChanges.push_back(online); }
+  void OpenPage(const std::filesystem::path& page) override { pages.push_back(page); }
   void Diagnostic(const std::string& line) override { diagnostics.push_back(line); }
   void TrimMemory() override {}
 
@@ -59,6 +65,9 @@ class RecordingView final : public IFrameView {
   std::vector<std::string> errors, diagnostics;
   std::vector<std::int32_t> options;
   std::vector<bool> tests;
+  int resets = 0, questions = 0;
+  std::vector<bool> onlineChanges;
+  std::vector<std::filesystem::path> pages;
 };
 
 class FrameLogicTest : public ::testing::Test {
@@ -277,15 +286,133 @@ TEST_F(FrameLogicTest, DisplayCommandsSwitchKindAndRemember) {
   EXPECT_EQ(view.display, Display::Bar);
 }
 
-TEST_F(FrameLogicTest, ConnectionTestPassesOnlyOnSOk) {
+TEST_F(FrameLogicTest, ConnectionTestPassesOnlyOnSOkAndAsksForTheWizardOtherwise) {
   StartAndConnect();
-  for (HRESULT hr : {S_OK, S_FALSE, E_FAIL}) {
-    service.answers["CheckDSL"] = {hr, {}};
+  struct Case { HRESULT hr; bool passed; };
+  for (const Case& c : {Case{S_OK, true}, Case{S_FALSE, false}, Case{E_FAIL, false}, Case{HRESULT(0x80070002), false}}) {
+    const int questions = view.questions;
+    service.answers["CheckDSL"] = {c.hr, {}};
     frame.RunConnectionTest();
     loop.RunPending();
+    EXPECT_EQ(view.tests.back(), c.passed) << std::hex << c.hr;
+    EXPECT_EQ(view.questions - questions, c.passed ? 0 : 1) << std::hex << c.hr;
+    loop.Advance(kTestFeedback);
   }
-  EXPECT_EQ(view.tests, (std::vector<bool>{true, false, false}));
-  EXPECT_EQ(view.diagnostics.back(), "IsDslAlive: 0x80004005, Unbekannter Fehler.");
+  EXPECT_EQ(view.tests.size(), 4u);
+  EXPECT_EQ(view.diagnostics.back(), "IsDslAlive: 0x80070002, Das System kann die angegebene Datei nicht finden.");
+}
+
+TEST_F(FrameLogicTest, TestButtonKeepsItsResultFiveSecondsAndTakesNoPressMeanwhile) {
+  StartAndConnect();
+  service.holding = true;
+  frame.RunConnectionTest();
+  // The check runs for seconds in the service; a second press does not start another.
+  frame.RunConnectionTest();
+  EXPECT_EQ(service.Count("CheckDSL"), 1u);
+  EXPECT_TRUE(view.tests.empty());
+  service.held.front()();
+  service.holding = false;
+  EXPECT_EQ(view.tests, std::vector<bool>{true});
+  loop.Advance(kTestFeedback - 1ms);
+  frame.RunConnectionTest();
+  EXPECT_EQ(service.Count("CheckDSL"), 1u);
+  EXPECT_EQ(view.resets, 0);
+  loop.Advance(1ms);
+  EXPECT_EQ(view.resets, 1);
+  frame.RunConnectionTest();
+  loop.RunPending();
+  EXPECT_EQ(service.Count("CheckDSL"), 2u);
+}
+
+TEST_F(FrameLogicTest, ApplyHandsTheOptionsToTheServiceAndSaysWhenARestartIsNeeded) {
+  StartAndConnect();
+  service.answers["get_DslOptimized"] = {S_OK, {false}};
+  struct Case { bool optimized; bool restart; };
+  for (const Case& c : {Case{false, false}, Case{true, true}}) {
+    profile.accessBits = kMultiPc | kRouter;
+    profile.mode = LAN;
+    profile.lanAdapter = "eth1";
+    profile.logging = 1;
+    profile.product = Orvel_Business;
+    profile.tapiMonitor = 0;
+    profile.optimized = c.optimized;
+    service.calls.clear();
+    std::optional<bool> restart;
+    frame.ApplyOptions(false, [&](bool r) { restart = r; });
+    loop.RunPending();
+    ASSERT_EQ(restart, c.restart);
+    std::vector<std::string> want{"put_LAN", "put_Router", "put_SDSL", "put_LogEnabled", "put_Product",
+                                  "put_TapiMonitor", "get_DslOptimized"};
+    if (c.restart) want.push_back("put_DslOptimized");
+    want.insert(want.end(), {"SetMode", "get_IsRunning"});
+    EXPECT_EQ(std::vector<std::string>(service.calls.begin(), service.calls.begin() + want.size()), want);
+  }
+  EXPECT_TRUE(view.errors.empty());
+}
+
+TEST_F(FrameLogicTest, ApplyShowsWhatTheServiceRefused) {
+  StartAndConnect();
+  struct Case { const char* member; Reply answer; std::string start, contains; };
+  for (const Case& c : {Case{"put_Router", {E_ACCESSDENIED, {}}, "Die Einstellungen konnten nicht übernommen werden.",
+                             "Fehler 0x80070005"},
+                        Case{"SetMode", {S_FALSE, {}}, "Die Durchsatzmessung konnte nicht initialisiert werden!", ""}}) {
+    service.answers[c.member] = c.answer;
+    view.errors.clear();
+    bool done = false;
+    frame.ApplyOptions(false, [&](bool) { done = true; });
+    loop.RunPending();
+    EXPECT_TRUE(done) << c.member;
+    ASSERT_EQ(view.errors.size(), 1u) << c.member;
+    EXPECT_EQ(view.errors[0].rfind(c.start, 0), 0u) << view.errors[0];
+    EXPECT_NE(view.errors[0].find(c.contains), std::string::npos) << view.errors[0];
+    service.answers.erase(c.member);
+  }
+}
+
+TEST_F(FrameLogicTest, ApplyWithoutAConnectionConnectsFirst) {
+  service.answers["Connect"] = {HRESULT(0x800706BA), {}};
+  StartAndConnect();
+  EXPECT_FALSE(frame.linked());
+  service.answers.erase("Connect");
+  service.calls.clear();
+  frame.ApplyOptions(true, [](bool) {});
+  loop.RunPending();
+  ASSERT_FALSE(service.calls.empty());
+  EXPECT_EQ(service.calls.front(), "Connect");
+  EXPECT_EQ(service.Count("SetMode"), 1u);
+}
+
+TEST_F(FrameLogicTest, AdapterListsCarryIdentityAndTheirText) {
+  StartAndConnect();
+  service.answers["GetNicList"] = {S_OK,
+                                   {std::vector<std::string>{"eth0", "eth1"}, std::vector<std::string>{"Intel", "DSL-Modem"},
+                                    std::vector<std::int32_t>{std::int32_t(0xC0A80002), 0}}};
+  std::vector<AdapterItem> lan, dvb;
+  frame.ReadAdapters(LAN, [&](std::vector<AdapterItem> items) { lan = std::move(items); });
+  frame.ReadAdapters(Satellite, [&](std::vector<AdapterItem> items) { dvb = std::move(items); });
+  loop.RunPending();
+  EXPECT_EQ(lan, (std::vector<AdapterItem>{{"eth0", "Intel (192.168.0.2)"}, {"eth1", "DSL-Modem (0.0.0.0)"}}));
+  EXPECT_EQ(dvb, (std::vector<AdapterItem>{{"eth0", "Intel"}, {"eth1", "DSL-Modem"}}));
+}
+
+TEST_F(FrameLogicTest, VolumeLogIsWrittenAndOpenedOnlyWithAConnection) {
+  const auto folder = std::filesystem::path(::testing::TempDir()) / "volume-log-frame";
+  std::filesystem::remove_all(folder);
+  frame.ShowVolumeLog(folder);  // not connected yet: nothing
+  loop.RunPending();
+  EXPECT_TRUE(view.pages.empty());
+  EXPECT_EQ(service.Count("GetHtmlLog"), 0u);
+  StartAndConnect();
+  service.answers["GetHtmlLog"] = {E_FAIL, {}};
+  frame.ShowVolumeLog(folder);
+  loop.RunPending();
+  EXPECT_TRUE(view.pages.empty());
+  service.answers["GetHtmlLog"] = {S_OK, {std::string("<html>frame</html>"), std::string(""), std::string(""),
+                                          std::string(""), std::string("")}};
+  frame.ShowVolumeLog(folder);
+  loop.RunPending();
+  ASSERT_EQ(view.pages.size(), 1u);
+  EXPECT_EQ(view.pages[0], folder / "Ratimo.htm");
 }
 
 TEST_F(FrameLogicTest, AnswersAfterTheEndAreDropped) {

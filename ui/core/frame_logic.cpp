@@ -4,23 +4,14 @@
 
 #include "common/network_mode.h"
 #include "ui/core/error_text.h"
+#include "ui/core/options_pages.h"
 #include "ui/core/rate_text.h"
 
 namespace ratimo::ui {
 namespace {
 
 constexpr const char* kTitle = "Orvel Ratimo";
-constexpr std::size_t kAdapterChars = 255;
-
 void SetBit(std::uint32_t& bits, std::uint32_t bit, bool on) { bits = on ? bits | bit : bits & ~bit; }
-
-// A service text cut to what the record holds, without splitting a UTF-8 sequence.
-std::string AdapterText(std::string text) {
-  if (text.size() <= kAdapterChars) return text;
-  std::size_t end = kAdapterChars;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
-}
 
 }  // namespace
 
@@ -35,7 +26,7 @@ FrameLogic::FrameLogic(IEventLoop& loop, IServicePort& service, IFrameView& view
 
 FrameLogic::~FrameLogic() {
   *alive_ = false;
-  for (auto id : {startTimer_, pollTimer_, visibilityTimer_})
+  for (auto id : {startTimer_, pollTimer_, visibilityTimer_, testTimer_})
     if (id) loop_.StopTimer(id);
 }
 
@@ -60,7 +51,7 @@ void FrameLogic::Stop() {
     view_.ShowDisplay(Display::None);
   }
   StopPoll();
-  for (auto* id : {&startTimer_, &visibilityTimer_}) {
+  for (auto* id : {&startTimer_, &visibilityTimer_, &testTimer_}) {
     if (*id) loop_.StopTimer(*id);
     *id = 0;
   }
@@ -74,16 +65,18 @@ void FrameLogic::CallThen(std::string_view member, std::vector<DispValue> in,
   });
 }
 
-void FrameLogic::Sequence(std::vector<std::string_view> members, std::string_view where, SequenceDone then) {
+void FrameLogic::Sequence(std::vector<CallStep> members, std::string_view where, SequenceDone then) {
   auto run = std::make_shared<SequenceRun>(SequenceRun{std::move(members), where, {}, std::move(then)});
   SequenceStep(run);
 }
 
 void FrameLogic::SequenceStep(std::shared_ptr<SequenceRun> run) {
   if (run->replies.size() == run->members.size()) return run->then(std::move(run->replies));
-  CallThen(run->members[run->replies.size()], {}, [this, run](const Reply& reply) {
+  const CallStep& step = run->members[run->replies.size()];
+  CallThen(step.member, step.in, [this, run](const Reply& reply) {
     if (Failed(reply.hr)) {
       Report(run->where, reply.hr);
+      sequenceFailure_ = reply.hr;
       return run->then(std::nullopt);
     }
     run->replies.push_back(reply);
@@ -126,8 +119,8 @@ void FrameLogic::Initialise(bool quiet, Done done) {
 }
 
 void FrameLogic::ReadOptions(Done done) {
-  Sequence({"get_LAN", "get_Router", "get_SDSL", "get_LogEnabled", "get_TapiMonitor", "get_DslOptimized",
-            "get_Service", "get_mode", "get_Product"},
+  Sequence({{"get_LAN"}, {"get_Router"}, {"get_SDSL"}, {"get_LogEnabled"}, {"get_TapiMonitor"},
+            {"get_DslOptimized"}, {"get_Service"}, {"get_mode"}, {"get_Product"}},
            "GetOptions", [this, done = std::move(done)](std::optional<std::vector<Reply>> r) {
              if (!r) return done(false);
              const auto& v = *r;
@@ -138,8 +131,8 @@ void FrameLogic::ReadOptions(Done done) {
              profile_.tapiMonitor = v[4].Bool(0);
              profile_.optimized = v[5].Bool(0);
              profile_.mode = std::clamp(v[7].Int(0), 1, 3);
-             if (profile_.mode == LAN) profile_.lanAdapter = AdapterText(v[6].Text(0));
-             if (profile_.mode == Satellite) profile_.satelliteAdapter = AdapterText(v[6].Text(0));
+             if (profile_.mode == LAN) profile_.lanAdapter = FitAdapterField(v[6].Text(0));
+             if (profile_.mode == Satellite) profile_.satelliteAdapter = FitAdapterField(v[6].Text(0));
              const std::int32_t product = v[8].Int(0);
              if (product != profile_.product) scale_.Reset(product, (profile_.accessBits & kSymmetric) != 0);
              profile_.product = product;
@@ -162,14 +155,7 @@ void FrameLogic::ReadLineConfig(Done done) {
 
 void FrameLogic::AfterOptions(bool quiet, Done done) {
   CallThen("get_IsRunning", {}, [this, quiet, done = std::move(done)](const Reply& running) mutable {
-    if (Succeeded(running.hr) && !running.Bool(0)) {
-      CallThen("get_LastError", {}, [this, quiet](const Reply& last) {
-        std::string text = "Die Durchsatzmessung konnte nicht initialisiert werden!";
-        if (!last.Text(1).empty()) text += "\n\n" + last.Text(1);
-        if (quiet) view_.Diagnostic(text);
-        else view_.ShowError(text);
-      });
-    }
+    if (Succeeded(running.hr) && !running.Bool(0)) ReportNotRunning(quiet);
     if (profile_.mode != RAS) {
       StartPoll();
       Evaluate();
@@ -190,6 +176,15 @@ void FrameLogic::AfterOptions(bool quiet, Done done) {
     });
     view_.TrimMemory();
     done(true);
+  });
+}
+
+void FrameLogic::ReportNotRunning(bool quiet) {
+  CallThen("get_LastError", {}, [this, quiet](const Reply& last) {
+    std::string text = "Die Durchsatzmessung konnte nicht initialisiert werden!";
+    if (!last.Text(1).empty()) text += "\n\n" + last.Text(1);
+    if (quiet) view_.Diagnostic(text);
+    else view_.ShowError(text);
   });
 }
 
@@ -258,6 +253,7 @@ void FrameLogic::OnRasNotify(std::int32_t /*connected*/, std::int32_t count) {
   if (count != 0 || profile_.mode == Satellite) StartPoll();
   else view_.SetTooltip(kTitle);
   if (online_ && count != 0) return;
+  if (online_ != (count != 0)) view_.OnlineChanged(count != 0);
   online_ = count != 0;
   Poll("OnRasNotify");
   if (visibilityTimer_) loop_.StopTimer(visibilityTimer_);
@@ -324,10 +320,126 @@ void FrameLogic::ToggleCompactOnTop() { profile_.displayFlags ^= kCompactOnTop; 
 void FrameLogic::ToggleGraph() { profile_.displayFlags ^= kCompactGraph; }
 
 void FrameLogic::RunConnectionTest() {
-  if (!linked_) return view_.ShowTestResult(false);
-  CallThen("CheckDSL", {}, [this](const Reply& reply) {
+  // A result still on show, or a check still running, takes no second press.
+  if (testShowing()) return;
+  auto finish = [this](bool passed) {
+    view_.ShowTestResult(passed);
+    testTimer_ = loop_.StartTimer(kTestFeedback, false, [this] {
+      testTimer_ = 0;
+      view_.ResetTestResult();
+    });
+    if (!passed) view_.AskFullTest();
+  };
+  if (!linked_) return finish(false);
+  testInFlight_ = true;
+  CallThen("CheckDSL", {}, [this, finish](const Reply& reply) {
+    testInFlight_ = false;
     if (Failed(reply.hr)) Report("IsDslAlive", reply.hr);
-    view_.ShowTestResult(reply.hr == S_OK);
+    finish(reply.hr == S_OK);
+  });
+}
+
+void FrameLogic::ApplyOptions(bool scaleReset, std::function<void(bool restartNeeded)> done) {
+  if (linked_) return PutOptions(scaleReset, std::move(done));
+  Connect(false, [this, scaleReset, done = std::move(done)](bool ok) {
+    if (ok) return PutOptions(scaleReset, done);
+    AfterApply(scaleReset);
+    done(false);
+  });
+}
+
+void FrameLogic::PutOptions(bool scaleReset, std::function<void(bool restartNeeded)> done) {
+  const std::string service = profile_.mode == LAN         ? profile_.lanAdapter
+                              : profile_.mode == Satellite ? profile_.satelliteAdapter
+                                                           : std::string();
+  const auto bit = [this](std::uint32_t b) { return DispValue{(profile_.accessBits & b) != 0}; };
+  // A change the service refuses (no authority, say) is shown: the user believes it applied.
+  const auto refused = [this](HRESULT hr) {
+    view_.ShowError(WithError("Die Einstellungen konnten nicht übernommen werden.", hr));
+  };
+  Sequence({{"put_LAN", {bit(kMultiPc)}},
+            {"put_Router", {bit(kRouter)}},
+            {"put_SDSL", {bit(kSymmetric)}},
+            {"put_LogEnabled", {profile_.logging != 0}},
+            {"put_Product", {profile_.product}},
+            {"put_TapiMonitor", {profile_.tapiMonitor != 0}},
+            {"get_DslOptimized"}},
+           "OnPropNotification",
+           [this, scaleReset, service, refused, done = std::move(done)](std::optional<std::vector<Reply>> r) {
+             if (!r) {
+               refused(sequenceFailure_);
+               AfterApply(scaleReset);
+               return done(false);
+             }
+             const bool restart = r->back().Bool(0) != (profile_.optimized != 0);
+             std::vector<CallStep> rest;
+             if (restart) rest.push_back({"put_DslOptimized", {profile_.optimized != 0}});
+             rest.push_back({"SetMode", {profile_.mode, service}});
+             Sequence(std::move(rest), "OnPropNotification",
+                      [this, scaleReset, restart, refused, done](std::optional<std::vector<Reply>> set) {
+                        if (!set) {
+                          refused(sequenceFailure_);
+                          AfterApply(scaleReset);
+                          return done(false);
+                        }
+                        const HRESULT mode = set->back().hr;
+                        CallThen("get_IsRunning", {}, [this, mode, scaleReset, restart, done](const Reply& running) {
+                          if (mode != S_OK || (Succeeded(running.hr) && !running.Bool(0))) ReportNotRunning(false);
+                          AfterApply(scaleReset);
+                          done(restart);
+                        });
+                      });
+           });
+}
+
+void FrameLogic::AfterApply(bool scaleReset) {
+  if (scaleReset) scale_.Reset(profile_.product, (profile_.accessBits & kSymmetric) != 0);
+  values_ = MakeDisplayValues(values_.rxBytes, values_.txBytes, online_, profile_.mode, scale_.maxRx(), scale_.maxTx());
+  Evaluate();
+  if (display_ != Display::None) view_.UpdateDisplay(values_);
+}
+
+void FrameLogic::ReadAdapters(std::int32_t mode, std::function<void(std::vector<AdapterItem>)> done) {
+  if (!linked_) return done({});
+  CallThen("GetNicList", {mode}, [this, mode, done = std::move(done)](const Reply& reply) {
+    if (Failed(reply.hr)) {
+      Report("GetNicList", reply.hr);
+      return done({});
+    }
+    const auto list = [&reply](std::size_t i) {
+      const auto* texts = i < reply.values.size() ? std::get_if<std::vector<std::string>>(&reply.values[i]) : nullptr;
+      return texts ? *texts : std::vector<std::string>{};
+    };
+    const auto services = list(0), descriptions = list(1);
+    const auto* addresses = reply.values.size() > 2 ? std::get_if<std::vector<std::int32_t>>(&reply.values[2]) : nullptr;
+    std::vector<AdapterItem> items;
+    for (std::size_t i = 0; i < services.size(); ++i) {
+      const std::string description = i < descriptions.size() ? descriptions[i] : services[i];
+      const std::int32_t address = addresses && i < addresses->size() ? (*addresses)[i] : 0;
+      items.push_back({services[i], mode == LAN ? LanAdapterItem(description, address) : description});
+    }
+    done(std::move(items));
+  });
+}
+
+void FrameLogic::ClearLog() {
+  if (!linked_) return;
+  CallThen("ClearLog", {std::int32_t{0}}, [this](const Reply& reply) {
+    if (Failed(reply.hr)) {
+      Report("OnPopupDeleteLog", reply.hr);
+      view_.ShowError(WithError("Die Verbindungsdaten konnten nicht gelöscht werden.", reply.hr));
+    }
+  });
+}
+
+void FrameLogic::ShowVolumeLog(const std::filesystem::path& folder) {
+  if (!linked_) return;
+  CallThen("GetHtmlLog", {}, [this, folder](const Reply& reply) {
+    if (Failed(reply.hr)) return Report("GetLog", reply.hr);
+    const WrittenPages written =
+        WriteVolumePages(folder, {reply.Text(0), reply.Text(1), reply.Text(2), reply.Text(3), reply.Text(4)});
+    if (!written.problems.empty()) view_.Diagnostic(written.problems);
+    if (written.frame) view_.OpenPage(*written.frame);
   });
 }
 

@@ -19,8 +19,8 @@ std::uint32_t GetU32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
 }
 
 void PutText(std::vector<std::uint8_t>& bytes, std::size_t at, const std::string& text) {
-  const std::size_t length = std::min(text.size(), kAdapterBytes - 1);
-  std::memcpy(bytes.data() + at, text.data(), length);
+  const std::string fitted = FitAdapterField(text);
+  std::memcpy(bytes.data() + at, fitted.data(), fitted.size());
 }
 
 // Up to the first NUL; a field without one ends at its last byte but one, as it was written.
@@ -52,6 +52,14 @@ constexpr WordField kWords[] = {{12, &UiProfile::displayFlags}, {28, &UiProfile:
 constexpr TextField kTexts[] = {{32, &UiProfile::lanAdapter}, {292, &UiProfile::satelliteAdapter}};
 
 }  // namespace
+
+std::string FitAdapterField(std::string text) {
+  if (text.size() < kAdapterBytes) return text;
+  std::size_t end = kAdapterBytes - 1;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+  return text;
+}
 
 std::vector<std::uint8_t> EncodeProfile(const UiProfile& p) {
   std::vector<std::uint8_t> bytes(kProfileSize, 0);

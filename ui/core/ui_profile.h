@@ -54,6 +54,10 @@ struct MachineValues {
   std::uint32_t updateInterval = 30;
 };
 
+// An adapter identity as the record's 256-byte field holds it: at most 255 bytes and the
+// terminator, cut before a UTF-8 sequence rather than inside it.
+std::string FitAdapterField(std::string text);
+
 std::vector<std::uint8_t> EncodeProfile(const UiProfile& profile);
 // The defaults with the stored bytes copied over them (at most 584); records of 562 bytes or
 // less switch the automatic update check on, shorter than 576 telephony monitoring. The mode
