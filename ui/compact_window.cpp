@@ -56,6 +56,8 @@ void CompactWindow::SetGraph(bool shown) {
 
 void CompactWindow::ShowTestResult(bool passed) { buttons_.ShowTestResult(passed); }
 
+void CompactWindow::ResetTestResult() { buttons_.ResetTestResult(); }
+
 QRect CompactWindow::GaugeRect() const { return {10, 10, kWidth - 20, 12}; }
 
 void CompactWindow::paintEvent(QPaintEvent*) {

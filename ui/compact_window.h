@@ -18,6 +18,7 @@ class CompactWindow final : public QWidget {
   void SetOnTop(bool onTop);
   void SetGraph(bool shown);
   void ShowTestResult(bool passed);
+  void ResetTestResult();
 
  protected:
   void paintEvent(QPaintEvent*) override;

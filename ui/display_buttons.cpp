@@ -37,6 +37,13 @@ void DisplayButtons::SetTestEnabled(bool enabled) { test_.setEnabled(enabled); }
 
 void DisplayButtons::ShowTestResult(bool passed) {
   test_.setStyleSheet(ButtonStyle(passed ? QStringLiteral("#2f7d4a") : QStringLiteral("#9b2f2f")));
+  test_.setToolTip(passed ? QStringLiteral("Orvel Verbindungstest erfolgreich!")
+                          : QStringLiteral("Orvel Verbindungstest gescheitert!"));
+}
+
+void DisplayButtons::ResetTestResult() {
+  test_.setStyleSheet(ButtonStyle(QStringLiteral("transparent")));
+  test_.setToolTip(QStringLiteral("Verbindungstest durchführen"));
 }
 
 }  // namespace ratimo::ui

@@ -19,8 +19,10 @@ class DisplayButtons {
   DisplayButtons(QWidget* parent, const DisplayActions& actions, Glyph modeGlyph, const QString& modeTip);
   void Place(QPoint test, QPoint mode);
   void SetTestEnabled(bool enabled);
-  // The test button keeps the colour of the last result: green passed, red failed.
+  // The test button shows a result in green (passed) or red (failed) with its tooltip, until
+  // the reset brings back its normal face.
   void ShowTestResult(bool passed);
+  void ResetTestResult();
 
  private:
   QToolButton test_, mode_;

@@ -6,18 +6,63 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QProcess>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
 #include <cstdio>
 #include <malloc.h>
 
+#include "common/network_mode.h"
+#include "platform/desktop_entry.h"
+#include "platform/paths.h"
+#include "ui/core/program_version.h"
 #include "ui/error_box.h"
+#include "ui/failed_dial_dialog.h"
 #include "ui/painting.h"
 
 namespace ratimo::ui {
 namespace {
 
-// The wizard lives beside the program once it is installed.
-QString WizardPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/orvelcheck"); }
+// The wizard's instance, as it names itself on the session bus.
+const char* const kWizardBusName = "OrvelCheck.Wizard_1a20038a_b900_4c12_8182_e639dfde8cb9";
+constexpr const char* kShortcutName = "Orvel Ratimo.desktop";
+constexpr const char* kAutostartName = "ratmon.desktop";
+// The automatic update check, once, this long after the start.
+constexpr int kUpdateCheckDelayMs = 60000;
+
+std::filesystem::path OwnFolder() { return QCoreApplication::applicationDirPath().toStdString(); }
+
+DesktopEntry RatmonEntry() {
+  return {"Orvel Ratimo", "Durchsatzanzeige für den Orvel DSL-Anschluss",
+          {QCoreApplication::applicationFilePath().toStdString()}, ""};
+}
+
+std::filesystem::path DesktopFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString();
+}
+
+// A box that does not hold up the frame: `answered` runs with the button pressed.
+void Ask(QMessageBox::Icon icon, const QString& text, std::function<void(bool yes)> answered) {
+  auto* box = new QMessageBox(icon, QStringLiteral("Orvel Ratimo"), text, QMessageBox::Yes | QMessageBox::No);
+  box->button(QMessageBox::Yes)->setText(QStringLiteral("&Ja"));
+  box->button(QMessageBox::No)->setText(QStringLiteral("&Nein"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(box, &QMessageBox::finished, box, [box, answered = std::move(answered)](int) {
+    answered(box->clickedButton() == box->button(QMessageBox::Yes));
+  });
+  box->open();
+}
+
+void Inform(const QString& text) {
+  auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Orvel Ratimo"), text, QMessageBox::Ok);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+}
 
 }  // namespace
 
@@ -28,7 +73,7 @@ MainFrame::MainFrame(std::unique_ptr<Registry> registry, bool ownsProfile)
       ownsProfile_(ownsProfile),
       client_(QDBusConnection::systemBus(),
               {[this](std::int32_t connected, std::int32_t count) { frame_.OnRasNotify(connected, count); },
-               [this](std::int32_t source) { Diagnostic("RasError " + std::to_string(source)); },
+               [this](std::int32_t) { OnRasError(); },
                [this](std::int32_t mode) { frame_.OnModeChanged(mode); },
                [this](bool present) { frame_.OnServiceOwner(present); }}),
       frame_(loop_, client_, *this, profile_) {
@@ -49,7 +94,26 @@ MainFrame::MainFrame(std::unique_ptr<Registry> registry, bool ownsProfile)
 
 MainFrame::~MainFrame() {
   frame_.Stop();
-  if (ownsProfile_) store_.SaveProfile(profile_);
+  if (ownsProfile_) SaveProfile();
+}
+
+void MainFrame::SaveProfile() {
+  store_.SaveProfile(profile_);
+  SyncAutostart();
+}
+
+// Starting with the session is the user's own autostart entry, present exactly while the
+// profile says so.
+void MainFrame::SyncAutostart() {
+  const auto entry = UserAutostartDir() / kAutostartName;
+  if (profile_.startWithSystem) {
+    if (DesktopEntryCommand(entry) == RatmonEntry().command) return;
+    if (const int error = WriteDesktopEntry(entry, RatmonEntry()))
+      Diagnostic("autostart " + entry.string() + ": " + std::strerror(error));
+  } else {
+    std::error_code error;
+    std::filesystem::remove(entry, error);
+  }
 }
 
 void MainFrame::Start(bool openOptions) {
@@ -59,6 +123,7 @@ void MainFrame::Start(bool openOptions) {
     std::fclose(file);
   }
   frame_.Start(static_cast<std::int64_t>(uptimeSeconds * 1000), openOptions);
+  QTimer::singleShot(kUpdateCheckDelayMs, this, [this] { AutomaticUpdateCheck(); });
 }
 
 void MainFrame::Command(const QString& command) {
@@ -70,10 +135,10 @@ void MainFrame::BuildTrayMenu() {
   QFont bold = optionsAction_->font();
   bold.setBold(true);
   optionsAction_->setFont(bold);
-  QAction* wizard = trayMenu_.addAction(QStringLiteral("Installations- und &Funktionstest"), this, [this] { StartWizard(); });
+  trayMenu_.addAction(QStringLiteral("Installations- und &Funktionstest"), this, [this] { StartWizard(); });
   displayAction_ = trayMenu_.addAction(QStringLiteral("&Anzeige"), this, [this] { frame_.ToggleDisplay(); });
   displayAction_->setCheckable(true);
-  trayMenu_.addAction(QStringLiteral("&Volumenzähler anzeigen"))->setEnabled(false);
+  trayMenu_.addAction(QStringLiteral("&Volumenzähler anzeigen"), this, [this] { frame_.ShowVolumeLog(UserDataDir()); });
   trayMenu_.addAction(QStringLiteral("&Hilfe"))->setEnabled(false);
   trayMenu_.addAction(QStringLiteral("&Info..."), this, [] {
     QMessageBox::about(nullptr, QStringLiteral("Info über Orvel Ratimo"),
@@ -81,16 +146,52 @@ void MainFrame::BuildTrayMenu() {
   });
   trayMenu_.addSeparator();
   trayMenu_.addAction(QStringLiteral("&Beenden"), this, [this] { Quit(); });
-  connect(&trayMenu_, &QMenu::aboutToShow, this, [this, wizard] {
+  connect(&trayMenu_, &QMenu::aboutToShow, this, [this] {
     displayAction_->setChecked(frame_.DisplayChecked());
     optionsAction_->setEnabled(!sheet_);
-    wizard->setEnabled(WizardAvailable());
   });
 }
 
-bool MainFrame::WizardAvailable() const { return QFileInfo(WizardPath()).isExecutable(); }
+bool MainFrame::WizardAvailable() const {
+  return WizardCommandFor(*registry_, profile_.product, OwnFolder()).has_value();
+}
 
-void MainFrame::StartWizard() { QProcess::startDetached(WizardPath(), {}); }
+void MainFrame::StartWizard() {
+  const auto command = WizardCommandFor(*registry_, profile_.product, OwnFolder());
+  if (!command) return ShowErrorBox(QString::fromStdString(WizardMissingText(profile_.product)));
+  StartProgram(*command);
+}
+
+// Started from its argument vector: nothing of the registry's text reaches a shell.
+void MainFrame::StartProgram(const WizardCommand& command) {
+  QStringList arguments;
+  for (const auto& argument : command.arguments) arguments << QString::fromStdString(argument);
+  if (!QProcess::startDetached(QString::fromStdString(command.program), arguments))
+    ShowErrorBox(QString::fromStdString(WizardMissingText(profile_.product)));
+}
+
+void MainFrame::OnRasError() {
+  // Whether the wizard runs is asked on the session bus without waiting for the answer.
+  QDBusConnection session = QDBusConnection::sessionBus();
+  if (!session.isConnected() || !session.interface()) return ShowFailedDialDialog(false);
+  auto* watcher = new QDBusPendingCallWatcher(session.interface()->asyncCall(QStringLiteral("NameHasOwner"),
+                                                                             QString::fromLatin1(kWizardBusName)),
+                                              this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+    watcher->deleteLater();
+    QDBusPendingReply<bool> reply = *watcher;
+    ShowFailedDialDialog(!reply.isError() && reply.value());
+  });
+}
+
+void MainFrame::ShowFailedDialDialog(bool wizardRunning) {
+  if (!failedDial_.Show(clock_.MonotonicMs(), failedDialDialog_ != nullptr, wizardRunning)) return;
+  auto* dialog = new FailedDialDialog([this] { StartWizard(); });
+  failedDialDialog_ = dialog;
+  dialog->show();
+  dialog->raise();
+  dialog->activateWindow();
+}
 
 void MainFrame::ShowCompactMenu(QPoint at) {
   QMenu menu;
@@ -108,8 +209,7 @@ void MainFrame::ShowCompactMenu(QPoint at) {
   graph->setChecked(profile_.displayFlags & kCompactGraph);
   menu.addAction(QStringLiteral("&Einstellungen"), this, [this] { frame_.OpenOptionsCommand(); })->setEnabled(!sheet_);
   menu.addSeparator();
-  menu.addAction(QStringLiteral("Installations- und &Funktionstest"), this, [this] { StartWizard(); })
-      ->setEnabled(WizardAvailable());
+  menu.addAction(QStringLiteral("Installations- und &Funktionstest"), this, [this] { StartWizard(); });
   menu.addAction(QStringLiteral("&Schließen"), this, [this] { frame_.CloseDisplay(true); });
   menu.exec(at);
 }
@@ -123,8 +223,7 @@ void MainFrame::ShowBarMenu(QPoint at) {
   autoHide->setCheckable(true);
   autoHide->setChecked(bar_ && bar_->autoHide());
   menu.addAction(QStringLiteral("&Einstellungen"), this, [this] { frame_.OpenOptionsCommand(); })->setEnabled(!sheet_);
-  menu.addAction(QStringLiteral("Installations- und &Funktionstest"), this, [this] { StartWizard(); })
-      ->setEnabled(WizardAvailable());
+  menu.addAction(QStringLiteral("Installations- und &Funktionstest"), this, [this] { StartWizard(); });
   menu.addSeparator();
   menu.addAction(QStringLiteral("&Schließen"), this, [this] { frame_.CloseDisplay(true); });
   menu.exec(at);
@@ -187,16 +286,157 @@ void MainFrame::ShowError(const std::string& text) { ShowErrorBox(QString::fromS
 void MainFrame::OpenOptions(std::int32_t page) {
   if (!sheet_) {
     profile_.optionsPage = std::clamp(page, 0, kOptionsPages - 1);
-    sheet_ = new OptionsSheet(profile_, frame_.lineConfig(), [this](int index) { profile_.optionsPage = index; });
+    SheetActions actions;
+    actions.pageChanged = [this](int index) { profile_.optionsPage = index; };
+    actions.apply = [this](const UiProfile& edited, bool scaleReset, bool startSwitchedOff) {
+      ApplyOptions(edited, scaleReset, startSwitchedOff);
+    };
+    actions.finished = [this] { PromptRestart(); };
+    actions.showLog = [this] { frame_.ShowVolumeLog(UserDataDir()); };
+    actions.clearLog = [this] { AskClearLog(); };
+    actions.startWizard = [this] { StartWizard(); };
+    actions.checkUpdate = [this] { ManualUpdateCheck(); };
+    actions.toolbarHint = [] {
+      Inform(QStringLiteral("Die Symbolleiste legt sich an einen Bildschirmrand und hält ihn für sich frei; "
+                            "sie lässt sich an jeden Rand ziehen oder frei auf den Bildschirm legen.\n\n"
+                            "Das Kompaktfenster ist ein kleines Fenster, das sich überall hinschieben lässt."));
+    };
+    actions.readAdapters = [this](std::int32_t mode, std::function<void(std::vector<AdapterItem>)> done) {
+      frame_.ReadAdapters(mode, std::move(done));
+    };
+    sheet_ = new OptionsSheet({profile_, frame_.lineConfig(), LoadProgramVersion(*registry_), frame_.online(),
+                               WizardAvailable()},
+                              std::move(actions));
+    sheet_->SetUpdateRunning(update_.running());
   }
   sheet_->show();
   sheet_->raise();
   sheet_->activateWindow();
 }
 
+void MainFrame::ApplyOptions(const UiProfile& edited, bool scaleReset, bool startSwitchedOff) {
+  profile_ = edited;
+  SaveProfile();
+  if (startSwitchedOff) OfferDesktopShortcut();
+  frame_.ApplyOptions(scaleReset, [this](bool restart) { restartNeeded_ = restartNeeded_ || restart; });
+}
+
+// Without the start at login, a shortcut on the desktop starts the program by hand.
+void MainFrame::OfferDesktopShortcut() {
+  const auto shortcut = DesktopFolder() / kShortcutName;
+  if (DesktopEntryCommand(shortcut) == RatmonEntry().command) return;
+  Ask(QMessageBox::Question,
+      QStringLiteral("Soll für den manuellen Start eine Verknüpfung auf dem Desktop angelegt werden ?"),
+      [this, shortcut](bool yes) {
+        if (!yes) return;
+        if (const int error = WriteDesktopEntry(shortcut, RatmonEntry()))
+          ShowErrorBox(QStringLiteral("Die Verknüpfung %1 kann nicht angelegt werden: %2")
+                           .arg(QString::fromStdString(shortcut.string()), QString::fromLocal8Bit(std::strerror(error))));
+      });
+}
+
+// A changed optimisation takes effect at the next start of the machine: offered through
+// logind where it may restart it, otherwise only said.
+void MainFrame::PromptRestart() {
+  if (!restartNeeded_) return;
+  restartNeeded_ = false;
+  const QString later = QStringLiteral("Die Änderungen werden erst nach dem Neustart des Computers wirksam.");
+  QDBusInterface login(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                       QStringLiteral("org.freedesktop.login1.Manager"), QDBusConnection::systemBus());
+  if (!login.isValid()) return Inform(later);
+  auto* watcher = new QDBusPendingCallWatcher(login.asyncCall(QStringLiteral("CanReboot")), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [later, watcher] {
+    watcher->deleteLater();
+    QDBusPendingReply<QString> can = *watcher;
+    if (can.isError() || (can.value() != QLatin1String("yes") && can.value() != QLatin1String("challenge")))
+      return Inform(later);
+    Ask(QMessageBox::Question, later + QStringLiteral("\n\nSoll der Computer jetzt neu gestartet werden?"), [](bool yes) {
+      if (!yes) return;
+      QDBusInterface manager(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                             QStringLiteral("org.freedesktop.login1.Manager"), QDBusConnection::systemBus());
+      manager.asyncCall(QStringLiteral("Reboot"), true);
+    });
+  });
+}
+
+void MainFrame::AskClearLog() {
+  Ask(QMessageBox::Question, QStringLiteral("Sollen die Verbindungsdaten wirklich gelöscht werden ?"), [this](bool yes) {
+    if (yes) frame_.ClearLog();
+  });
+}
+
+bool MainFrame::CheckForUpdate(std::function<void(const UpdateDownloadResult&, const UpdateFinding&)> done) {
+  const std::string address = UpdateAddress(store_.LoadMachineValues());
+  const bool started = update_.Start(address, UserCacheDir() / kUpdateFileName,
+                                     [this, done = std::move(done)](const UpdateDownloadResult& result) {
+                                       if (sheet_) sheet_->SetUpdateRunning(false);
+                                       UpdateFinding finding;
+                                       if (result.ok) {
+                                         finding = EvaluateUpdate(result.body, LoadProgramVersion(*registry_).build);
+                                         // The next check is due only after a description that holds.
+                                         if (finding.valid)
+                                           if (auto now = DayCount(clock_.WallSeconds()))
+                                             SaveNextUpdate(*registry_, *now + store_.LoadMachineValues().updateInterval);
+                                       }
+                                       done(result, finding);
+                                     });
+  if (started && sheet_) sheet_->SetUpdateRunning(true);
+  return started;
+}
+
+void MainFrame::AutomaticUpdateCheck() {
+  if (!profile_.autoUpdate) return;
+  const auto now = DayCount(clock_.WallSeconds());
+  if (!now || !UpdateDue(LoadNextUpdate(*registry_), *now)) return;
+  if (!frame_.online() && profile_.mode != LAN) return;
+  CheckForUpdate([this](const UpdateDownloadResult& result, const UpdateFinding& finding) {
+    // A failure shows nothing: the check stays due for the next start.
+    if (!result.ok || !finding.valid) return Diagnostic("update check: " + (result.ok ? finding.error : result.error));
+    if (finding.newer) StartUpdate();
+  });
+}
+
+void MainFrame::ManualUpdateCheck() {
+  CheckForUpdate([this](const UpdateDownloadResult& result, const UpdateFinding& finding) {
+    if (!result.ok || !finding.valid)
+      return ShowErrorBox(QString::fromStdString(DownloadFailedText(result.ok ? finding.error : result.error)));
+    if (!finding.newer) return Inform(QStringLiteral("Sie verfügen bereits über die aktuelle Version."));
+    if (!UpdateCommand(OwnFolder()))
+      return Inform(QStringLiteral("Das Update-Modul ist nicht verfügbar!\nBitte installieren Sie den Orvel Ratimo erneut."));
+    StartUpdate();
+  });
+}
+
+void MainFrame::StartUpdate() {
+  if (const auto command = UpdateCommand(OwnFolder())) StartProgram(*command);
+}
+
 void MainFrame::ShowTestResult(bool passed) {
   if (compact_) compact_->ShowTestResult(passed);
   if (bar_) bar_->ShowTestResult(passed);
+}
+
+void MainFrame::ResetTestResult() {
+  if (compact_) compact_->ResetTestResult();
+  if (bar_) bar_->ResetTestResult();
+}
+
+void MainFrame::AskFullTest() {
+  Ask(QMessageBox::Warning,
+      QStringLiteral("Der Orvel Verbindungstest ist gescheitert !\nWollen Sie einen  ausführlichen Installations- und "
+                     "Funktionstest durchführen ?"),
+      [this](bool yes) {
+        if (yes) StartWizard();
+      });
+}
+
+void MainFrame::OnlineChanged(bool online) {
+  if (sheet_) sheet_->SetOnline(online);
+}
+
+void MainFrame::OpenPage(const std::filesystem::path& page) {
+  // The user's browser, as the desktop associates it; a missing association is not reported.
+  QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(page.string())});
 }
 
 void MainFrame::Diagnostic(const std::string& line) { std::fprintf(stderr, "ratmon: %s\n", line.c_str()); }

@@ -12,10 +12,14 @@
 #include "platform/registry/registry.h"
 #include "service/program/qt_event_loop.h"
 #include "ui/compact_window.h"
+#include "ui/core/update_check.h"
+#include "ui/core/wizard_command.h"
+#include "ui/core/failed_dial.h"
 #include "ui/core/frame_logic.h"
 #include "ui/core/profile_store.h"
 #include "ui/options_sheet.h"
 #include "ui/rate_bar.h"
+#include "ui/update_download.h"
 
 namespace ratimo::ui {
 
@@ -35,6 +39,10 @@ class MainFrame final : public QObject, public IFrameView {
   void ShowError(const std::string& text) override;
   void OpenOptions(std::int32_t page) override;
   void ShowTestResult(bool passed) override;
+  void ResetTestResult() override;
+  void AskFullTest() override;
+  void OnlineChanged(bool online) override;
+  void OpenPage(const std::filesystem::path& page) override;
   void Diagnostic(const std::string& line) override;
   void TrimMemory() override;
 
@@ -46,6 +54,20 @@ class MainFrame final : public QObject, public IFrameView {
   void Quit();
   bool WizardAvailable() const;
   void StartWizard();
+  void StartProgram(const WizardCommand& command);
+  void OnRasError();
+  void ShowFailedDialDialog(bool wizardRunning);
+  void ApplyOptions(const UiProfile& edited, bool scaleReset, bool startSwitchedOff);
+  void SaveProfile();
+  void SyncAutostart();
+  void OfferDesktopShortcut();
+  void PromptRestart();
+  void AskClearLog();
+  void AutomaticUpdateCheck();
+  void ManualUpdateCheck();
+  // Starts a download; `done` gets the description's verdict or the failure's text.
+  bool CheckForUpdate(std::function<void(const UpdateDownloadResult&, const UpdateFinding&)> done);
+  void StartUpdate();
 
   std::unique_ptr<Registry> registry_;
   ProfileStore store_;
@@ -63,6 +85,10 @@ class MainFrame final : public QObject, public IFrameView {
   std::unique_ptr<RateBar> bar_;
   QPointer<OptionsSheet> sheet_;
   QString tooltip_;
+  FailedDialRule failedDial_;
+  QPointer<QDialog> failedDialDialog_;
+  bool restartNeeded_ = false;
+  UpdateDownload update_;
 };
 
 }  // namespace ratimo::ui

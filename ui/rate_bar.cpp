@@ -116,6 +116,8 @@ void RateBar::Show(const DisplayValues& values) {
 
 void RateBar::ShowTestResult(bool passed) { buttons_.ShowTestResult(passed); }
 
+void RateBar::ResetTestResult() { buttons_.ResetTestResult(); }
+
 void RateBar::resizeEvent(QResizeEvent*) {
   layout_ = LayoutBar(shownEdge_, {width(), height()}, values_.maxRx, values_.maxTx);
   buttons_.Place(ToQt(layout_[kTestButton]).topLeft(), ToQt(layout_[kModeButton]).topLeft());

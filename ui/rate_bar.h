@@ -26,6 +26,7 @@ class RateBar final : public QWidget {
 
   void Show(const DisplayValues& values);
   void ShowTestResult(bool passed);
+  void ResetTestResult();
   bool alwaysOnTop() const { return state_.alwaysOnTop; }
   bool autoHide() const { return state_.autoHide; }
   void ToggleOnTop();

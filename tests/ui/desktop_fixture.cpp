@@ -1,6 +1,8 @@
 #include "tests/ui/desktop_fixture.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "common/network_mode.h"
@@ -41,6 +43,9 @@ void RatmonDesktopTest::StartServiceAndDesktop(const rig::Netns& ns, int mode) {
   const std::string settings = "HKLM\\SOFTWARE\\Kestrona\\Orvel Ratimo\\Settings";
   ASSERT_EQ(Reg({"add", settings, "/v", "Mode", "/t", "REG_DWORD", "/d", std::to_string(mode), "/f"}).status, 0);
   ASSERT_EQ(Reg({"add", settings, "/v", "Service", "/t", "REG_SZ", "/d", mode == LAN ? "eth0" : "", "/f"}).status, 0);
+  // A LAN line is a multi-PC network behind a router, as setup records it.
+  for (const char* bit : {"LAN", "Router"})
+    ASSERT_EQ(Reg({"add", settings, "/v", bit, "/t", "REG_DWORD", "/d", mode == LAN ? "4294967295" : "0", "/f"}).status, 0);
   desktop_.emplace(rig().desktop("desk"));
 }
 
@@ -54,7 +59,9 @@ ui::ProfileStore& RatmonDesktopTest::Store() {
 
 std::vector<std::string> RatmonDesktopTest::Environment(const std::filesystem::path& root,
                                                         const std::string& sessionBus) const {
-  return {"env", "DISPLAY=" + desktop_->display(), "QT_QPA_PLATFORM=xcb", "DBUS_SYSTEM_BUS_ADDRESS=" + address(),
+  const char* path = std::getenv("PATH");
+  return {"env", "PATH=" + (root / "programs").string() + ":" + (path ? path : "/usr/bin:/bin"),
+          "DISPLAY=" + desktop_->display(), "QT_QPA_PLATFORM=xcb", "DBUS_SYSTEM_BUS_ADDRESS=" + address(),
           "DBUS_SESSION_BUS_ADDRESS=" + sessionBus, "RATIMO_ROOT=" + root.string(), "HOME=" + (root / "home").string(),
           "XDG_RUNTIME_DIR=" + root.string(), RATMON_BINARY};
 }
@@ -90,6 +97,27 @@ rig::ProcessResult RatmonDesktopTest::RunRatmon(const std::vector<std::string>& 
   auto argv = Environment();
   argv.insert(argv.end(), args.begin(), args.end());
   return rig::runProcess(argv);
+}
+
+std::filesystem::path RatmonDesktopTest::RecordingProgram(const std::string& name) {
+  const auto folder = root() / "programs";
+  std::filesystem::create_directories(folder);
+  const auto record = root() / (name + ".record");
+  const auto program = folder / name;
+  {
+    std::ofstream script(program);
+    script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << record.string()
+           << "'; done\necho -- >> '" << record.string() << "'\n";
+  }
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  return record;
+}
+
+std::vector<std::string> RatmonDesktopTest::Recorded(const std::filesystem::path& record) {
+  std::ifstream in(record);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 rig::ProcessResult RatmonDesktopTest::Xdo(const std::vector<std::string>& args) {

@@ -34,6 +34,11 @@ class RatmonDesktopTest : public ServiceBusTest {
   void StartRatmon(const std::vector<std::string>& args = {});
   // From now on ratmon finds no session bus (its marker is then a socket of the user's).
   void WithoutSessionBus() { sessionBus_ = kNoBus; }
+  // A program named `name` that ratmon finds first on its PATH and that appends its arguments,
+  // one line each and then a line "--", to the returned file.
+  std::filesystem::path RecordingProgram(const std::string& name);
+  // The lines a recording program wrote (empty when it never ran).
+  std::vector<std::string> Recorded(const std::filesystem::path& record);
   // Another user's ratmon on the same screen and service: its own records below `root` (written
   // first) and its own marker.
   void StartOtherUsersRatmon(const std::filesystem::path& root, const ui::UiProfile& profile, const ui::BarState& bar);
@@ -76,6 +81,7 @@ class RatmonDesktopTest : public ServiceBusTest {
 
   std::optional<rig::Desktop> desktop_;
   std::string sessionBus_;
+  std::filesystem::path programs_;  // the recording programs, first on ratmon's PATH
   std::unique_ptr<Registry> registry_;
   std::unique_ptr<ui::ProfileStore> store_;
 };

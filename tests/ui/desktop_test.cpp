@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/desktop_entry.h"
 #include "tests/rig/process.h"
 #include "tests/service/child_process.h"
 #include "tests/ui/desktop_fixture.h"
@@ -105,6 +106,39 @@ TEST_F(Ratmon, CompactWindowShowsTheMeasuredRatesOnTopAndTheTrayTooltipToo) {
   EXPECT_TRUE(ui::DecodeProfile(stored->data).displayFlags & ui::kCompactGraph);
 }
 
+TEST_F(Ratmon, OptionsSheetShowsItsPagesAndHandsTheChangesToTheServiceAndTheSession) {
+  StartMeasuredLine();
+  ui::UiProfile profile;
+  profile.optionsPage = 0;
+  ASSERT_TRUE(Store().SaveProfile(profile));
+  // The version setup records, for the Info page.
+  const std::string main = "HKLM\\SOFTWARE\\Kestrona\\Orvel Ratimo";
+  for (const auto& [name, value] : {std::pair{"MajorVersion", "2"}, std::pair{"MinorVersion", "15"}, std::pair{"Build", "120"}})
+    ASSERT_EQ(Reg({"add", main, "/v", name, "/t", "REG_DWORD", "/d", value, "/f"}).status, 0);
+  StartRatmon({"-options"});
+  const std::string sheet = WaitForWindow("Orvel Ratimo - Einstellungen");
+  Xdo({"windowactivate", "--sync", sheet});
+  for (const char* page : {"allgemein", "zugangsumgebung", "optimierung", "verbindungstest", "info"}) {
+    Screenshot(sheet, std::string("options-") + page + ".png");
+    Xdo({"key", "--window", sheet, "ctrl+Tab"});
+  }
+  // Back on "Allgemein": start with the session and record the volume, then OK.
+  Xdo({"key", "--window", sheet, "alt+w"});
+  Xdo({"key", "--window", sheet, "alt+d"});
+  Screenshot(sheet, "options-changed.png");
+  Xdo({"key", "--window", sheet, "Return"});
+  EXPECT_TRUE(waitFor([&] { return Call({"get_LogEnabled"}).out == "ib 0 true\n"; }, "logging on in the service"));
+  EXPECT_EQ(Reg({"query", "HKLM\\SOFTWARE\\Kestrona\\Orvel Ratimo\\Settings", "/v", "Logging"}).out.find("0xffffffff") !=
+                std::string::npos,
+            true);
+  const auto autostart = UserAutostartDir() / "ratmon.desktop";
+  EXPECT_TRUE(waitFor([&] { return DesktopEntryCommand(autostart) == std::vector<std::string>{RATMON_BINARY}; },
+                      "the autostart entry"));
+  EXPECT_TRUE(waitFor([&] { return ui::ProfileStore(*Registry::OpenDefault()).LoadProfile().logging == 1; },
+                      "the profile written at once"));
+  EXPECT_EQ(ui::ProfileStore(*Registry::OpenDefault()).LoadProfile().startWithSystem, 1);
+}
+
 TEST_F(Ratmon, WithoutASessionBusTheSecondInstanceReachesTheFirstThroughItsSocket) {
   StartMeasuredLine();
   WithoutSessionBus();
@@ -133,7 +167,7 @@ TEST_F(Ratmon, RatesComeBackAfterTheServiceWasKilledAndActivatedAgain) {
   EXPECT_NE(ServicePid(), service);
 }
 
-TEST_F(Ratmon, TestButtonAsksTheServiceToCheckTheLineAndShowsTheAnswer) {
+TEST_F(Ratmon, TestButtonAsksTheServiceToCheckTheLineAndOffersTheWizardWhenItFails) {
   // Dial-up mode without a connection: the rates are 0 and the check can run. The service's
   // one adapter is a DSL modem; a concentrator answers on it only from the second press on.
   const auto line = rig().netns("line");
@@ -141,6 +175,11 @@ TEST_F(Ratmon, TestButtonAsksTheServiceToCheckTheLineAndShowsTheAnswer) {
   rig().veth(line, "eth0", ac, "eth0");
   ASSERT_EQ(rig::runProcess({"ip", "-n", line.name(), "link", "set", "dev", "eth0", "alias", "DSL-Modem"}).status, 0);
   StartDialUpService(line);
+  // The wizard's last run recorded its program and arguments; a stand-in records how it is started.
+  const auto record = RecordingProgram("wizard");
+  const std::string check = "HKLM\\SOFTWARE\\Kestrona\\Orvel Check";
+  ASSERT_EQ(Reg({"add", check, "/v", "LastPath", "/t", "REG_SZ", "/d", " " + (root() / "programs/wizard").string(), "/f"}).status, 0);
+  ASSERT_EQ(Reg({"add", check, "/v", "CmdLine", "/t", "REG_SZ", "/d", "/p2 /x; rm -rf $HOME", "/f"}).status, 0);
   StartRatmon();
   const std::string compact = WaitForRates();
   EXPECT_EQ(Title(compact), "Download 0 kbit/s Upload 0 kbit/s");
@@ -154,6 +193,17 @@ TEST_F(Ratmon, TestButtonAsksTheServiceToCheckTheLineAndShowsTheAnswer) {
   press();
   EXPECT_TRUE(waitFor([&] { return PixelColour(compact, buttonX, buttonY) == "#9B2F2F"; }, "red test button"));
   Screenshot(compact, "test-failed.png");
+  // The question whether the full wizard is wanted; "Ja" starts it from its argument vector.
+  const std::string question = WaitForWindow(
+      [&](const std::string& id) { return id != compact && Title(id) == "Orvel Ratimo"; }, "the wizard question");
+  Screenshot(question, "test-failed-question.png");
+  Xdo({"windowactivate", "--sync", question});
+  Xdo({"key", "--window", question, "alt+j"});
+  EXPECT_TRUE(waitFor([&] { return Recorded(record).size() == 5; }, "the wizard started"));
+  // The first "/p2" is gone; the rest are plain arguments, never a shell's words.
+  EXPECT_EQ(Recorded(record), (std::vector<std::string>{"/x;", "rm", "-rf", "$HOME", "--"}));
+  // Five seconds later the button is itself again and takes the next press.
+  EXPECT_TRUE(waitFor([&] { return PixelColour(compact, buttonX, buttonY) != "#9B2F2F"; }, "button back to normal"));
   rig().concentrator("ac", ac, "eth0", {"--ac", "RigAC"});
   press();
   EXPECT_TRUE(waitFor([&] { return PixelColour(compact, buttonX, buttonY) == "#2F7D4A"; }, "green test button"));

@@ -6,6 +6,7 @@
 #include "common/registry_keys.h"
 #include "common/update_description.h"
 #include "tests/service/service_test_support.h"
+#include "ui/core/program_version.h"
 #include "ui/core/update_check.h"
 
 namespace ratimo::ui {
@@ -93,11 +94,20 @@ TEST(UpdateCheck, AddressInstalledBuildAndTexts) {
 
   test::TempFolder folder;
   auto registry = test::OpenRegistry(folder);
-  EXPECT_EQ(InstalledBuild(*registry), 0u);
+  EXPECT_EQ(LoadProgramVersion(*registry).build, 0u);
+  EXPECT_EQ(VersionLine(LoadProgramVersion(*registry)), "Version 0.0");
   registry->SetValue(RegRoot::HKLM, keys::kMain, "Build", RegValue::Binary({0x78, 0, 0, 0}));
-  EXPECT_EQ(InstalledBuild(*registry), 120u);
+  registry->SetValue(RegRoot::HKLM, keys::kMain, "MajorVersion", RegValue::Dword(2));
+  registry->SetValue(RegRoot::HKLM, keys::kMain, "VersionString", RegValue::Sz(" Business"));
+  struct Case { std::uint32_t minor; const char* line; };
+  for (const Case& c : {Case{5, "Version 2.05"}, Case{10, "Version 2.1"}, Case{0, "Version 2.0"}, Case{15, "Version 2.15"}}) {
+    registry->SetValue(RegRoot::HKLM, keys::kMain, "MinorVersion", RegValue::Binary({std::uint8_t(c.minor), 0, 0, 0}));
+    EXPECT_EQ(VersionLine(LoadProgramVersion(*registry)), c.line);
+  }
+  EXPECT_EQ(LoadProgramVersion(*registry).build, 120u);
+  EXPECT_EQ(ProgramNameLine(LoadProgramVersion(*registry)), "Orvel Ratimo Business");
   registry->SetValue(RegRoot::HKLM, keys::kMain, "Build", RegValue::Dword(121));
-  EXPECT_EQ(InstalledBuild(*registry), 121u);
+  EXPECT_EQ(LoadProgramVersion(*registry).build, 121u);
 
   EXPECT_EQ(HttpFailureText("http://h/x", 404, "Not Found"), "URL 'http://h/x'\nHTTP Fehler 404, (Not Found)");
   EXPECT_EQ(DownloadFailedText("kaputt"), "Der Download der Update-Informationen ist fehlgeschlagen!\n\nkaputt\n");

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/registry_keys.h"
 #include "common/update_description.h"
 #include "platform/local_time.h"
 
@@ -47,15 +46,6 @@ bool SaveNextUpdate(Registry& registry, double dayCount) {
   std::vector<std::uint8_t> bytes(8);
   for (int i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
   return registry.SetValue(RegRoot::HKCU, kUserSettings, "NextUpdate", RegValue::Binary(std::move(bytes))) == REG_OK;
-}
-
-std::uint32_t InstalledBuild(Registry& registry) {
-  const auto value = registry.GetValue(RegRoot::HKLM, keys::kMain, "Build");
-  if (!value) return 0;
-  if (value->type == RegType::BINARY && value->data.size() == 4)
-    return std::uint32_t{value->data[0]} | std::uint32_t{value->data[1]} << 8 | std::uint32_t{value->data[2]} << 16 |
-           std::uint32_t{value->data[3]} << 24;
-  return value->AsDword().value_or(0);
 }
 
 UpdateFinding EvaluateUpdate(std::string_view body, std::uint32_t installedBuild) {

@@ -30,8 +30,6 @@ bool UpdateDue(std::optional<double> next, double now);
 // size or that is no finite number reads as absent.
 std::optional<double> LoadNextUpdate(Registry& registry);
 bool SaveNextUpdate(Registry& registry, double dayCount);
-// The installed suite's build ("Build" of the machine's main key; DWORD or 4 bytes), 0 when absent.
-std::uint32_t InstalledBuild(Registry& registry);
 
 struct UpdateFinding {
   bool valid = false;   // the description's checksum matched
