@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/desktop_entry.h"
+#include "platform/paths.h"
 #include "tests/rig/process.h"
 #include "tests/service/child_process.h"
 #include "tests/ui/desktop_fixture.h"
@@ -137,6 +138,33 @@ TEST_F(Ratmon, OptionsSheetShowsItsPagesAndHandsTheChangesToTheServiceAndTheSess
   EXPECT_TRUE(waitFor([&] { return ui::ProfileStore(*Registry::OpenDefault()).LoadProfile().logging == 1; },
                       "the profile written at once"));
   EXPECT_EQ(ui::ProfileStore(*Registry::OpenDefault()).LoadProfile().startWithSystem, 1);
+}
+
+TEST_F(Ratmon, VolumeLogPagesGoToTheUsersDataFolderAndOpenInTheBrowser) {
+  StartMeasuredLine();
+  const auto opened = RecordingProgram("xdg-open");
+  StartRatmon({"-options"});
+  const std::string sheet = WaitForWindow("Orvel Ratimo - Einstellungen");
+  Xdo({"windowactivate", "--sync", sheet});
+  Xdo({"key", "--window", sheet, "alt+a"});  // "&Anzeigen"
+  ASSERT_TRUE(waitFor([&] { return Recorded(opened).size() == 2; }, "the browser asked to open the log"));
+  const auto frame = UserDataDir() / "Ratimo.htm";
+  EXPECT_EQ(Recorded(opened), (std::vector<std::string>{frame.string(), "--"}));
+  // The pages as a browser shows them.
+  const auto shot = outputDir() / "volume-log.png";
+  const auto shown = rig::runProcess({"chromium-headless-shell", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
+                                      "--window-size=900,600", "--screenshot=" + shot.string(), "file://" + frame.string()});
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_TRUE(std::filesystem::exists(shot));
+
+  // "&Löschen" asks first; "Nein" leaves the log alone.
+  Xdo({"key", "--window", sheet, "alt+l"});
+  const std::string question = WaitForWindow(
+      [&](const std::string& id) { return id != sheet && Title(id) == "Orvel Ratimo"; }, "the question before deleting");
+  Screenshot(question, "clear-log-question.png");
+  Xdo({"windowactivate", "--sync", question});
+  Xdo({"key", "--window", question, "alt+n"});
+  EXPECT_TRUE(waitFor([&] { return Title(question).empty(); }, "the question gone"));
 }
 
 TEST_F(Ratmon, WithoutASessionBusTheSecondInstanceReachesTheFirstThroughItsSocket) {
