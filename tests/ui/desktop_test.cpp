@@ -238,6 +238,52 @@ TEST_F(Ratmon, TestButtonAsksTheServiceToCheckTheLineAndOffersTheWizardWhenItFai
   Screenshot(compact, "test-passed.png");
 }
 
+TEST_F(Ratmon, FailedDialOffersTheWizardInADialogThatClosesItself) {
+  const auto line = rig().netns("line");
+  const auto ac = rig().netns("ac");
+  rig().veth(line, "eth0", ac, "eth0");
+  StartDialUpService(line);
+  // A modem that ModemManager manages fails its dials; the service reports them as RasError.
+  ChildProcess modems({"/usr/bin/python3", FAKE_MODEM_MANAGER, address()});
+  ASSERT_NE(modems.WaitForLine("ready"), "");
+  const auto record = RecordingProgram("orvelcheck-stand-in");
+  ASSERT_EQ(Reg({"add", "HKLM\\SOFTWARE\\Kestrona\\Orvel Check", "/v", "LastPath", "/t", "REG_SZ", "/d",
+                 (root() / "programs/orvelcheck-stand-in").string(), "/f"}).status, 0);
+  StartRatmon();
+  WaitForRates();
+  const auto dialog = [&] {
+    for (const auto& id : RatmonWindows())
+      if (Title(id) == "Orvel Ratimo" && Geometry(id).size() == 4 && Geometry(id)[3] > 100) return id;
+    return std::string();
+  };
+  // The service keeps errors quiet for a while after its last event: dial until one comes.
+  std::string shown;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        modems.WriteLine("8 10 8");
+        modems.WaitForLine("sent");
+        shown = dialog();
+        return !shown.empty();
+      },
+      "the failed-dial dialog"));
+  Screenshot(shown, "failed-dial.png");
+  // Left alone it goes by itself.
+  EXPECT_TRUE(waitFor([&] { return dialog().empty(); }, "the dialog closing itself"));
+  // The next one: "Ja" starts the wizard.
+  ASSERT_TRUE(waitFor(
+      [&] {
+        modems.WriteLine("8 10 8");
+        modems.WaitForLine("sent");
+        shown = dialog();
+        return !shown.empty();
+      },
+      "the failed-dial dialog again"));
+  Xdo({"windowactivate", "--sync", shown});
+  Xdo({"key", "--window", shown, "alt+j"});
+  EXPECT_TRUE(waitFor([&] { return Recorded(record) == std::vector<std::string>{"--"}; }, "the wizard started"));
+  EXPECT_TRUE(dialog().empty());
+}
+
 TEST_F(Ratmon, ToolbarDocksAtEachEdgeReservesItsStripFollowsADragAndGrowsByItsInnerBorder) {
   StartMeasuredLine();
   ui::UiProfile profile;
