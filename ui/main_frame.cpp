@@ -291,7 +291,11 @@ void MainFrame::OpenOptions(std::int32_t page) {
     actions.apply = [this](const UiProfile& edited, bool scaleReset, bool startSwitchedOff) {
       ApplyOptions(edited, scaleReset, startSwitchedOff);
     };
-    actions.finished = [this] { PromptRestart(); };
+    actions.finished = [this] {
+      // OK's apply may still be on its way through the service: the restart is asked after it.
+      if (appliesRunning_ > 0) sheetFinished_ = true;
+      else PromptRestart();
+    };
     actions.showLog = [this] { frame_.ShowVolumeLog(UserDataDir()); };
     actions.clearLog = [this] { AskClearLog(); };
     actions.startWizard = [this] { StartWizard(); };
@@ -318,7 +322,15 @@ void MainFrame::ApplyOptions(const UiProfile& edited, bool scaleReset, bool star
   profile_ = edited;
   SaveProfile();
   if (startSwitchedOff) OfferDesktopShortcut();
-  frame_.ApplyOptions(scaleReset, [this](bool restart) { restartNeeded_ = restartNeeded_ || restart; });
+  ++appliesRunning_;
+  frame_.ApplyOptions(scaleReset, [this](bool restart) {
+    --appliesRunning_;
+    restartNeeded_ = restartNeeded_ || restart;
+    if (appliesRunning_ == 0 && sheetFinished_) {
+      sheetFinished_ = false;
+      PromptRestart();
+    }
+  });
 }
 
 // Without the start at login, a shortcut on the desktop starts the program by hand.

@@ -88,6 +88,8 @@ class MainFrame final : public QObject, public IFrameView {
   FailedDialRule failedDial_;
   QPointer<QDialog> failedDialDialog_;
   bool restartNeeded_ = false;
+  int appliesRunning_ = 0;
+  bool sheetFinished_ = false;  // closed with OK or Cancel while an apply was running
   UpdateDownload update_;
 };
 

@@ -45,8 +45,12 @@ bool UpdateDownload::Start(const std::string& address, const std::filesystem::pa
     } else if (body->empty()) {
       result.error = "URL '" + address + "'\nDie Antwort enthält keine Daten.";
     } else if (const int saved = [&] {
+                 // The user's own folder: nobody else may put a description there for the wizard.
                  std::error_code error;
                  std::filesystem::create_directories(target.parent_path(), error);
+                 if (!error)
+                   std::filesystem::permissions(target.parent_path(), std::filesystem::perms::owner_all,
+                                                std::filesystem::perm_options::replace, error);
                  return error ? error.value() : ReplaceFile(target, *body, Durability::kDurable);
                }()) {
       result.error = target.string() + ": " + std::strerror(saved);

@@ -131,6 +131,7 @@ TEST_F(UpdateDownloadTest, BodiesAndFailuresAsTheServerSendsThem) {
     if (c.ok) {
       EXPECT_EQ(result.body, c.body) << c.path;
       EXPECT_EQ(ReadWholeFile(target).bytes, c.body) << c.path;
+      EXPECT_EQ(std::filesystem::status(target.parent_path()).permissions(), std::filesystem::perms::owner_all);
       const UpdateFinding finding = EvaluateUpdate(result.body, 120);
       EXPECT_EQ(finding.newer, c.newer) << c.path;
       if (!c.errorContains.empty()) {
