@@ -31,16 +31,12 @@ namespace {
 // The wizard's instance, as it names itself on the session bus.
 const char* const kWizardBusName = "OrvelCheck.Wizard_1a20038a_b900_4c12_8182_e639dfde8cb9";
 constexpr const char* kShortcutName = "Orvel Ratimo.desktop";
-constexpr const char* kAutostartName = "ratmon.desktop";
 // The automatic update check, once, this long after the start.
 constexpr int kUpdateCheckDelayMs = 60000;
 
 std::filesystem::path OwnFolder() { return QCoreApplication::applicationDirPath().toStdString(); }
 
-DesktopEntry RatmonEntry() {
-  return {"Orvel Ratimo", "Durchsatzanzeige für den Orvel DSL-Anschluss",
-          {QCoreApplication::applicationFilePath().toStdString()}, ""};
-}
+std::filesystem::path OwnProgram() { return QCoreApplication::applicationFilePath().toStdString(); }
 
 std::filesystem::path DesktopFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString();
@@ -105,15 +101,16 @@ void MainFrame::SaveProfile() {
 // Starting with the session is the user's own autostart entry, present exactly while the
 // profile says so.
 void MainFrame::SyncAutostart() {
-  const auto entry = UserAutostartDir() / kAutostartName;
+  const auto entry = RatmonUserAutostartEntry();
+  int error = 0;
   if (profile_.startWithSystem) {
-    if (DesktopEntryCommand(entry) == RatmonEntry().command) return;
-    if (const int error = WriteDesktopEntry(entry, RatmonEntry()))
-      Diagnostic("autostart " + entry.string() + ": " + std::strerror(error));
-  } else {
-    std::error_code error;
-    std::filesystem::remove(entry, error);
+    if (DesktopEntryCommand(entry) != std::vector<std::string>{OwnProgram().string()})
+      error = WriteDesktopEntry(entry, RatmonDesktopEntry(OwnProgram(), true));
+  } else if (std::filesystem::exists(entry) || std::filesystem::exists(RatmonAutostartEntry(SystemRoot()))) {
+    // The user's hidden entry keeps the machine's entry of the same name from starting it.
+    error = WriteDesktopEntry(entry, HiddenDesktopEntry());
   }
+  if (error) Diagnostic("autostart " + entry.string() + ": " + std::strerror(error));
 }
 
 void MainFrame::Start(bool openOptions) {
@@ -336,12 +333,12 @@ void MainFrame::ApplyOptions(const UiProfile& edited, bool scaleReset, bool star
 // Without the start at login, a shortcut on the desktop starts the program by hand.
 void MainFrame::OfferDesktopShortcut() {
   const auto shortcut = DesktopFolder() / kShortcutName;
-  if (DesktopEntryCommand(shortcut) == RatmonEntry().command) return;
+  if (DesktopEntryCommand(shortcut) == std::vector<std::string>{OwnProgram().string()}) return;
   Ask(QMessageBox::Question,
       QStringLiteral("Soll für den manuellen Start eine Verknüpfung auf dem Desktop angelegt werden ?"),
       [this, shortcut](bool yes) {
         if (!yes) return;
-        if (const int error = WriteDesktopEntry(shortcut, RatmonEntry()))
+        if (const int error = WriteDesktopEntry(shortcut, RatmonDesktopEntry(OwnProgram(), false)))
           ShowErrorBox(QStringLiteral("Die Verknüpfung %1 kann nicht angelegt werden: %2")
                            .arg(QString::fromStdString(shortcut.string()), QString::fromLocal8Bit(std::strerror(error))));
       });
@@ -379,7 +376,8 @@ void MainFrame::AskClearLog() {
 
 bool MainFrame::CheckForUpdate(std::function<void(const UpdateDownloadResult&, const UpdateFinding&)> done) {
   const std::string address = UpdateAddress(store_.LoadMachineValues());
-  const bool started = update_.Start(address, UserCacheDir() / kUpdateFileName,
+  // Where the wizard's update run looks for it.
+  const bool started = update_.Start(address, UserCacheDir() / "downloads" / UpdateFileName(address),
                                      [this, done = std::move(done)](const UpdateDownloadResult& result) {
                                        if (sheet_) sheet_->SetUpdateRunning(false);
                                        UpdateFinding finding;

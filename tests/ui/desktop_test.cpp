@@ -138,7 +138,7 @@ TEST_F(Ratmon, OptionsSheetShowsItsPagesAndHandsTheChangesToTheServiceAndTheSess
   EXPECT_EQ(Reg({"query", "HKLM\\SOFTWARE\\Kestrona\\Orvel Ratimo\\Settings", "/v", "Logging"}).out.find("0xffffffff") !=
                 std::string::npos,
             true);
-  const auto autostart = UserAutostartDir() / "ratmon.desktop";
+  const auto autostart = RatmonUserAutostartEntry();
   EXPECT_TRUE(waitFor([&] { return DesktopEntryCommand(autostart) == std::vector<std::string>{RATMON_BINARY}; },
                       "the autostart entry"));
   EXPECT_TRUE(waitFor([&] { return ui::ProfileStore(*Registry::OpenDefault()).LoadProfile().logging == 1; },

@@ -91,6 +91,10 @@ TEST(UpdateCheck, AddressInstalledBuildAndTexts) {
   EXPECT_EQ(UpdateAddress(machine), "http://127.0.0.1:8080/u/zqupdate.ini");
   machine.updateUrl = "http://127.0.0.1:8080/u/other.ini";
   EXPECT_EQ(UpdateAddress(machine), "http://127.0.0.1:8080/u/other.ini");
+  struct Name { const char* address; const char* file; };
+  for (const Name& n : {Name{"http://h/u/other.ini", "other.ini"}, Name{"http://h/u/", "zqupdate.ini"},
+                        Name{"http://h/u/..", "zqupdate.ini"}, Name{"http://h/get?f=x", "zqupdate.ini"}})
+    EXPECT_EQ(UpdateFileName(n.address), n.file) << n.address;
 
   test::TempFolder folder;
   auto registry = test::OpenRegistry(folder);

@@ -23,6 +23,13 @@ std::string UpdateAddress(const MachineValues& machine) {
   return address;
 }
 
+std::string UpdateFileName(const std::string& address) {
+  const std::string name = address.substr(address.rfind('/') + 1);
+  const bool plain = !name.empty() && name != "." && name != ".." &&
+                     name.find_first_of("\\:?#%") == std::string::npos;
+  return plain ? name : kUpdateFileName;
+}
+
 std::optional<double> DayCount(std::int64_t seconds) {
   const auto local = ToLocalTime(seconds);
   if (!local) return std::nullopt;

@@ -21,6 +21,10 @@ inline constexpr std::size_t kUpdateBodyLimit = 1 << 20;
 // default the operator's update server.
 std::string UpdateAddress(const MachineValues& machine);
 
+// The description's file name: the address's last part when that is a plain file name, else
+// "zqupdate.ini".
+std::string UpdateFileName(const std::string& address);
+
 // The local date-time of an instant as the day count (fraction = time of day); none for an instant
 // the calendar cannot convert.
 std::optional<double> DayCount(std::int64_t secondsSince1970);
