@@ -7,7 +7,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QPushButton>
@@ -350,10 +350,12 @@ void MainFrame::PromptRestart() {
   if (!restartNeeded_) return;
   restartNeeded_ = false;
   const QString later = QStringLiteral("Die Änderungen werden erst nach dem Neustart des Computers wirksam.");
-  QDBusInterface login(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-                       QStringLiteral("org.freedesktop.login1.Manager"), QDBusConnection::systemBus());
-  if (!login.isValid()) return Inform(later);
-  auto* watcher = new QDBusPendingCallWatcher(login.asyncCall(QStringLiteral("CanReboot")), this);
+  // Asked without waiting: where logind does not run, the call fails and only the note shows.
+  auto* watcher = new QDBusPendingCallWatcher(
+      QDBusConnection::systemBus().asyncCall(QDBusMessage::createMethodCall(
+          QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+          QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("CanReboot"))),
+      this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [later, watcher] {
     watcher->deleteLater();
     QDBusPendingReply<QString> can = *watcher;
@@ -361,9 +363,11 @@ void MainFrame::PromptRestart() {
       return Inform(later);
     Ask(QMessageBox::Question, later + QStringLiteral("\n\nSoll der Computer jetzt neu gestartet werden?"), [](bool yes) {
       if (!yes) return;
-      QDBusInterface manager(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-                             QStringLiteral("org.freedesktop.login1.Manager"), QDBusConnection::systemBus());
-      manager.asyncCall(QStringLiteral("Reboot"), true);
+      QDBusMessage reboot = QDBusMessage::createMethodCall(
+          QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+          QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Reboot"));
+      reboot << true;
+      QDBusConnection::systemBus().asyncCall(reboot);
     });
   });
 }

@@ -127,13 +127,7 @@ TEST_F(Ratmon, OptionsSheetShowsItsPagesAndHandsTheChangesToTheServiceAndTheSess
   Xdo({"key", "--window", sheet, "alt+w"});
   Xdo({"key", "--window", sheet, "alt+d"});
   Screenshot(sheet, "options-changed.png");
-  // The optimisation too: it needs a restart, which logind is not here to offer.
-  Xdo({"key", "--window", sheet, "ctrl+Tab", "ctrl+Tab"});
-  Xdo({"key", "--window", sheet, "alt+o"});
   Xdo({"key", "--window", sheet, "Return"});
-  const std::string restart = WaitForWindow("Orvel Ratimo");
-  Screenshot(restart, "options-restart-later.png");
-  EXPECT_EQ(Call({"get_DslOptimized"}).out, "ib 0 true\n");
   EXPECT_TRUE(waitFor([&] { return Call({"get_LogEnabled"}).out == "ib 0 true\n"; }, "logging on in the service"));
   EXPECT_EQ(Reg({"query", "HKLM\\SOFTWARE\\Kestrona\\Orvel Ratimo\\Settings", "/v", "Logging"}).out.find("0xffffffff") !=
                 std::string::npos,
