@@ -258,26 +258,22 @@ TEST_F(Ratmon, FailedDialOffersTheWizardInADialogThatClosesItself) {
   };
   // The service keeps errors quiet for a while after its last event: dial until one comes.
   std::string shown;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        modems.WriteLine("8 10 8");
-        modems.WaitForLine("sent");
-        shown = dialog();
-        return !shown.empty();
-      },
-      "the failed-dial dialog"));
+  const auto dialUntilTheDialog = [&](const std::string& what) {
+    return waitFor(
+        [&] {
+          modems.WriteLine("8 10 8");
+          modems.WaitForLine("sent");
+          shown = dialog();
+          return !shown.empty();
+        },
+        what);
+  };
+  ASSERT_TRUE(dialUntilTheDialog("the failed-dial dialog"));
   Screenshot(shown, "failed-dial.png");
   // Left alone it goes by itself.
   EXPECT_TRUE(waitFor([&] { return dialog().empty(); }, "the dialog closing itself"));
   // The next one: "Ja" starts the wizard.
-  ASSERT_TRUE(waitFor(
-      [&] {
-        modems.WriteLine("8 10 8");
-        modems.WaitForLine("sent");
-        shown = dialog();
-        return !shown.empty();
-      },
-      "the failed-dial dialog again"));
+  ASSERT_TRUE(dialUntilTheDialog("the failed-dial dialog again"));
   Xdo({"windowactivate", "--sync", shown});
   Xdo({"key", "--window", shown, "alt+j"});
   EXPECT_TRUE(waitFor([&] { return Recorded(record) == std::vector<std::string>{"--"}; }, "the wizard started"));
