@@ -1,6 +1,7 @@
 #include "check/app/result_list.h"
 
 #include <QApplication>
+#include <QStyledItemDelegate>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyle>
@@ -42,6 +43,15 @@ void Fill(QTreeWidgetItem& item, LogKind kind, const QString& text) {
   }
 }
 
+// Rows as tight as the icon clip the dots of capital umlauts ("Ü", "Ö"): room above and below.
+class RoomyRows final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return QStyledItemDelegate::sizeHint(option, index) + QSize(0, 4);
+  }
+};
+
 }  // namespace
 
 ResultList::ResultList(QWidget* parent) : QTreeWidget(parent) {
@@ -52,6 +62,7 @@ ResultList::ResultList(QWidget* parent) : QTreeWidget(parent) {
   setSelectionMode(QAbstractItemView::NoSelection);
   setFocusPolicy(Qt::NoFocus);
   setIconSize(QSize(16, 16));
+  setItemDelegate(new RoomyRows(this));
   setTextElideMode(Qt::ElideNone);
   header()->setStretchLastSection(false);
 }

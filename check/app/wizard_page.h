@@ -32,6 +32,9 @@ class WizardPage : public QWidget {
   Page Index() const { return page_; }
   // The page is shown (also when the user comes back to it).
   virtual void Enter() = 0;
+  // Next was pressed here: asks what the page must ask before the sheet moves on; false keeps
+  // the user on the page.
+  virtual bool BeforeNext() { return true; }
   // Its step is still running.
   virtual bool Running() const { return false; }
   // Asks a running step to stop and waits up to `limit`; false when it did not end.

@@ -6,7 +6,10 @@
 
 #include "check/app/access_page.h"
 #include "check/app/adapter_page.h"
+#include "check/app/bindings_page.h"
 #include "check/app/catalogue_page.h"
+#include "check/app/dialup_devices_page.h"
+#include "check/app/dialup_test_page.h"
 #include "check/app/desktop.h"
 #include "check/app/intro_page.h"
 #include "check/app/later_page.h"
@@ -35,9 +38,9 @@ WizardSheet::WizardSheet(WizardState& state, Ends ends)
             new AccessPage(*this),
             new LaterPage(*this, Page::LineConfig),
             new ProviderPage(*this),
-            new LaterPage(*this, Page::Bindings),
-            new LaterPage(*this, Page::DialUpDevices),
-            new LaterPage(*this, Page::DialUpTest),
+            new BindingsPage(*this),
+            new DialUpDevicesPage(*this),
+            new DialUpTestPage(*this),
             new CataloguePage(*this)};
   for (WizardPage* page : pages_) stack_->addWidget(page);
 
@@ -103,6 +106,7 @@ void WizardSheet::OnNext() {
     log_->setVisible(false);
     back_->setVisible(true);
   }
+  if (!Current()->BeforeNext()) return;
   const int to = nav_.Next(current);
   if (to != kNoPage) Show(to);
 }

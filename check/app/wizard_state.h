@@ -3,6 +3,7 @@
 // thread only; the steps' threads reach it through queued calls.
 #pragma once
 #include "check/core/adapter_table.h"
+#include "check/core/dialup_devices.h"
 #include "check/core/error_state.h"
 #include "check/core/start_options.h"
 #include "check/core/test_log.h"
@@ -19,6 +20,9 @@ struct WizardState {
   ResultList* mainList = nullptr;  // the log window's list, which every line reaches
   ErrorState error;
   AdapterTable adapters;
+  // Step 5's dial-up devices and how pppd dials them, for step 6.
+  std::vector<DialUpDevice> dialUpDevices;
+  PppoeSupport pppoe;
   // The last run ended with the router advice: the next access test tells how to restore it.
   bool routerAdvice = false;
 };

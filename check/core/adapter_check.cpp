@@ -90,6 +90,9 @@ const char* HelpText(AdapterHelp help) {
     case AdapterHelp::DialUpOnly:
       return "Dieser Netzwerkadapter ist aktiv, kann aber aufgrund seines Medientyps nicht für den PPP over "
              "Ethernet-Test verwendet werden.";
+    case AdapterHelp::NotReady:
+      return "Dieser Netzwerkadapter ist nicht betriebsbereit, überprüfen Sie den Eintrag im Gerätemanager, nachdem "
+             "Sie diese Anwendung beendet haben.";
     case AdapterHelp::None:
       break;
   }
@@ -125,6 +128,7 @@ AdapterCheckResult RunAdapterCheck(const AdapterCheckInput& input, const netlink
     report.Report({LogKind::Ok, "", row.displayName}, LogTarget::Step1);
     result.table.rows.push_back(std::move(row));
   }
+  CheckDeviceNodes(result.table, input.deviceNodes, DeviceCheckStep::Adapters, report);
   report.Report({LogKind::Header, "", "Teste Netzwerkadapter..."}, LogTarget::Step1);
   int listed = 0;
   for (std::size_t i = 0; i < links.size(); ++i) TestMedium(result.table.rows[i], links[i], listed, report);

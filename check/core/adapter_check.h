@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "check/core/adapter_table.h"
+#include "check/core/device_nodes.h"
 #include "check/core/start_options.h"
 #include "check/core/step_report.h"
 #include "platform/netlink/link_description.h"
@@ -18,6 +19,7 @@ struct AdapterCheckInput {
   std::vector<netlink::LinkInfo> links;
   std::string osDescription;  // "Linux 6.1.0, Debian GNU/Linux 12 (bookworm)"
   std::time_t now = 0;        // for the run's header, in local time
+  std::vector<DeviceNode> deviceNodes;  // devices with a problem (ReadDeviceProblems)
 };
 
 struct AdapterCheckResult {

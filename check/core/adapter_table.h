@@ -16,7 +16,7 @@ inline constexpr std::uint32_t kDialUp = 0x80000;   // a modem that offers a dia
 }  // namespace adapter_flags
 
 // What the page tells about a listed adapter when the user selects it.
-enum class AdapterHelp { None, Virtual, Usable, DialUpOnly };
+enum class AdapterHelp { None, Virtual, Usable, DialUpOnly, NotReady };
 
 struct AdapterEntry {
   int type = 2;               // 2 network adapter, 3 adapter of a PPPoE driver profile
@@ -31,6 +31,8 @@ struct AdapterEntry {
   bool passed = false;        // answered the access probe
   bool bound = false;         // the driver profile's protocol is bound to it
   bool aborted = false;       // its probe test was aborted
+  bool disabled = false;      // switched off (its interface is down)
+  int problemCount = 0;       // its place among the devices step 1 found a problem with
 
   bool Has(std::uint32_t flag) const { return (flags & flag) != 0; }
 };

@@ -15,6 +15,7 @@
 #include "check/core/navigation.h"
 #include "check/core/provider_login_step.h"
 #include "check/core/error_state.h"
+#include "check/core/system_steps.h"
 #include "check/core/test_log.h"
 #include "check/core/wizard_settings.h"
 #include "common/json_writer.h"
@@ -185,6 +186,7 @@ int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out) {
   if (dump.Dump(input.links) != 0)
     std::fprintf(stderr, "orvelcheck: Die Netzwerkadapter lassen sich nicht auflisten.\n");
   input.osDescription = OsDescription();
+  input.deviceNodes = ReadDeviceProblems("/sys");
   input.now = std::time(nullptr);
   const netlink::LinkDescriber describer;
   AdapterCheckResult step1 = RunAdapterCheck(input, describer, options.start, report);
@@ -218,8 +220,10 @@ int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out) {
       }
       if (choice.login) passed = RunProviderLogin(step1.table, *choice.login, report, never).passed;
     }
+    // Then this PC's own dial-up path, as the page chain goes on.
+    if (passed && !options.start.setupMode) passed = RunSystemSteps(step1.table, options.start, report, never);
     // A failed access test leads to the questions, unless its test login ran: that decided.
-    if (!passed && step2.nextFail == static_cast<int>(Page::Catalogue)) {
+    if (!step2.passed && step2.nextFail == static_cast<int>(Page::Catalogue)) {
       Catalogue catalogue;
       ApplyCatalogueAnswers(answers.lines, catalogue, std::time(nullptr));
       report.EvaluateCatalogue(catalogue);

@@ -38,7 +38,7 @@ struct Run {
 Run Check(std::vector<netlink::LinkInfo> links, StartOptions options = {}) {
   Run run;
   const netlink::LinkDescriber describer{std::filesystem::path()};
-  run.result = RunAdapterCheck({std::move(links), "Linux 6.1.0, Debian GNU/Linux 12 (bookworm)", 0}, describer,
+  run.result = RunAdapterCheck({std::move(links), "Linux 6.1.0, Debian GNU/Linux 12 (bookworm)", 0, {}}, describer,
                                options, run.report);
   return run;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/check/pppd_stand_in.h"
 #include "tests/rig/process.h"
 #include "tests/rig/rig.h"
 
@@ -29,13 +30,16 @@ struct BatchRun {
   }
 };
 
-// Runs `orvelcheck --batch args...` in `ns` with RATIMO_ROOT set to `root`; `as` goes before
-// the program (a user to run as), `program` replaces the built one.
+// Runs `orvelcheck --batch args...` in `ns` with RATIMO_ROOT set to `root` and the pppd
+// stand-in first on its PATH; `as` goes before the program (a user to run as), `program`
+// replaces the built one.
 inline BatchRun RunBatchProcess(const rig::Netns& ns, const std::filesystem::path& root,
                                 const std::vector<std::string>& args = {}, const std::vector<std::string>& as = {},
                                 const std::string& program = ORVELCHECK) {
   setenv("RATIMO_ROOT", root.c_str(), 1);
-  std::vector<std::string> argv{"ip", "netns", "exec", ns.name()};
+  WritePppdStandIn(root / "bin");
+  std::vector<std::string> argv{"ip", "netns", "exec", ns.name(), "env",
+                                "PATH=" + (root / "bin").string() + ":" + std::getenv("PATH")};
   argv.insert(argv.end(), as.begin(), as.end());
   argv.push_back(program);
   argv.push_back("--batch");

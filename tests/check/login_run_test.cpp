@@ -185,5 +185,27 @@ TEST_F(LoginRun, AConcentratorThatHandsOutNoDnsServerFailsTheAccessTest) {
   EXPECT_EQ(run.Last(), "Fehlerwert: T2230");
 }
 
+// With a driver profile the run checks where its protocol is bound, on the namespace's own
+// adapters: a peer of the user's on eth0 (which answered the access test) and one on an
+// interface this PC does not have. The check changes no peer.
+TEST_F(LoginRun, WithADriverProfileThePeersBindingsAreJudgedAgainstTheAccessTest) {
+  StartConcentrator(TestAccountA().password);
+  const fs::path peers = root() / "etc/ppp/peers";
+  fs::create_directories(peers);
+  std::ofstream(peers / "dsl") << "plugin rp-pppoe.so\neth0\nuser \"ich@provider\"\n";
+  std::ofstream(peers / "alt") << "pty \"/usr/sbin/pppoe -I eth9\"\n";
+  const auto run = test::RunBatchProcess(*near_, root(), {"/p1"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const char* line : {"Info   :        Deaktivierte Bindung von \"Orvel PPPoE Protokoll\" an \"eth9\".",
+                           "OK     :        Aktive Bindung von \"Orvel PPPoE Protokoll\" an \"Orvel DSL Adapter\".",
+                           "OK     :        Das \"Orvel PPPoE Protokoll\" ist an eine aktive Ethernet-Netzwerkkarte "
+                           "gebunden, welche den PPP over Ethernet Test bestanden hat!",
+                           "OK     :        Test über DFÜ-Netzwerk beendet."})
+    EXPECT_TRUE(run.Has(line)) << line;
+  EXPECT_EQ(run.Last(), "Ergebnis: Test bestanden");
+  EXPECT_EQ(ReadBytes(peers / "dsl"), "plugin rp-pppoe.so\neth0\nuser \"ich@provider\"\n");
+  EXPECT_FALSE(fs::exists(peers / "orvel"));
+}
+
 }  // namespace
 }  // namespace ratimo::check

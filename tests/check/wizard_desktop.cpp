@@ -8,6 +8,7 @@
 
 #include "platform/registry/registry.h"
 #include "tests/check/batch_process.h"
+#include "tests/check/pppd_stand_in.h"
 
 namespace ratimo::check::test {
 
@@ -23,6 +24,7 @@ void WizardDesktop::SetUp() {
   const fs::path opener = outputDir() / "bin/xdg-open";
   std::ofstream(opener) << "#!/bin/sh\necho \"$1\" >> '" << (outputDir() / "opened.txt").string() << "'\n";
   fs::permissions(opener, fs::perms::owner_all);
+  WritePppdStandIn(outputDir() / "bin");
   setenv("RATIMO_ROOT", root().c_str(), 1);
   desktop_.emplace(rig().desktop("desk"));
 }
@@ -45,9 +47,10 @@ std::vector<std::string> WizardDesktop::Environment() {
           ORVELCHECK};
 }
 
-void WizardDesktop::StartWizard(const rig::Netns& ns) {
+void WizardDesktop::StartWizard(const rig::Netns& ns, const std::vector<std::string>& args) {
   std::vector<std::string> command{"spawn", "wizard", ns.name()};
   for (const auto& part : Environment()) command.push_back(part);
+  command.insert(command.end(), args.begin(), args.end());
   rig().call(command);
 }
 

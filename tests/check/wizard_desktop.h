@@ -1,6 +1,7 @@
 // The wizard's windows on the rig's desktop (Xvfb, openbox): orvelcheck started in a namespace
 // of the test, driven with xdotool, watched through its log file, its registry marks and the
-// files it hands to the desktop (a stand-in xdg-open notes them).
+// files it hands to the desktop (a stand-in xdg-open notes them). Its pppd is the stand-in of
+// pppd_stand_in.h.
 #pragma once
 #include <functional>
 #include <optional>
@@ -22,8 +23,8 @@ class WizardDesktop : public CheckRig {
   // The machine's root, in the rig's run folder: the user's socket below it must stay within
   // the 108 characters of a socket address.
   std::filesystem::path root() { return rig().folder() / "root"; }
-  // Starts the wizard in `ns` on the desktop.
-  void StartWizard(const rig::Netns& ns);
+  // Starts the wizard in `ns` on the desktop, with the command line `args`.
+  void StartWizard(const rig::Netns& ns, const std::vector<std::string>& args = {});
   // Runs one more wizard in `ns` to its end.
   rig::ProcessResult RunWizard(const rig::Netns& ns);
 

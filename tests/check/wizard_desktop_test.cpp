@@ -3,6 +3,8 @@
 // and the decisive code. Every page and dialog is kept as a screenshot in the test's output.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "common/registry_keys.h"
 #include "tests/check/wizard_desktop.h"
 
@@ -31,14 +33,16 @@ TEST_F(Wizard, AWholeRunThatPassesEndsWithoutALog) {
   EXPECT_NE(Log().find("OK     :        Orvel Verbindungstest erfolgreich!"), std::string::npos);
   Screenshot(sheet, "page2_access.png");
 
-  // The steps this version leaves out: the chain goes on as the update information says
-  // (with the line configuration query), then Finish ends the wizard.
+  // The chain goes on as the update information says (with the line configuration query, which
+  // this version leaves out), then this PC's dial-up devices and the test dial through each
+  // (pppd here is the stand-in: the concentrator refuses the dummy login, which passes), and
+  // Finish ends the wizard.
   const std::pair<const char*, const char*> later[] = {
       {"enthalten): Schritt 3:", "page3_later.png"},
       // The update information lists no provider: step 4 says so and lets the chain go on.
       {"nennen keinen Internet Provider", "page4_no_providers.png"},
-      {"enthalten): Schritt 5:", "page6_later.png"},
-      {"enthalten): Schritt 6:", "page7_later.png"},
+      {"Orvel f\xE4higes DF\xDC-Ger\xE4t \"PPPoE \xFC" "ber Orvel DSL Adapter (eth0)\" vorhanden!", "page6_devices.png"},
+      {"*** Der Orvel-Installationstest ist hiermit erfolgreich abgeschlossen! ***", "page7_dialup.png"},
   };
   for (const auto& [line, picture] : later) {
     Keys(sheet, "Return");
@@ -87,6 +91,35 @@ TEST_F(Wizard, TheProviderLoginWithTheUsersOwnData) {
   WaitForLog("Orvel Verbindungstest zum Internet Provider \"Onvia Privat\" erfolgreich!");
   Screenshot(sheet, "page4_passed.png");
   EXPECT_EQ(Log().find("I3020"), std::string::npos) << "PAP alone: no CHAP run";
+}
+
+// Started with a driver profile: after step 4 the profile's protocol bindings, here a pppd peer
+// of the user's on the adapter that passed the access test.
+TEST_F(Wizard, WithADriverProfileTheBindingsOfItsProtocolAreChecked) {
+  StartConcentrator(TestAccountA().password);
+  std::filesystem::create_directories(root() / "etc/ppp/peers");
+  std::ofstream(root() / "etc/ppp/peers/dsl") << "plugin rp-pppoe.so\nnic-eth0\nuser \"ich@provider\"\n";
+  StartWizard(*near_, {"/p1"});
+  const std::string sheet = WaitForWindow(kTitle);
+  Keys(sheet, "Return");
+  WaitForLog("K1001: ");
+  Keys(sheet, "Return");
+  WaitForLog("Orvel Verbindungstest erfolgreich!");
+  for (const char* line : {"enthalten): Schritt 3:", "nennen keinen Internet Provider"}) {
+    Keys(sheet, "Return");
+    WaitForLog(line);
+  }
+  Keys(sheet, "Return");
+  WaitForLog("OK     :        Das \"Orvel PPPoE Protokoll\" ist an eine aktive Ethernet-Netzwerkkarte gebunden, welche "
+             "den PPP over Ethernet Test bestanden hat!");
+  EXPECT_NE(Log().find("OK     :        Aktive Bindung von \"Orvel PPPoE Protokoll\" an \"Orvel DSL Adapter\"."),
+            std::string::npos);
+  Screenshot(sheet, "page5_bindings.png");
+  Keys(sheet, "Return");
+  WaitForLog("Test der DSL-Konfiguration des PC's ...");
+  Keys(sheet, "alt+b");
+  waitFor([&] { return Dword(keys::kCheckConfiguration, "LastCrashed") == 0u; }, "normal end");
+  EXPECT_EQ(Log().find("Ermittelter Fehlerwert"), std::string::npos);
 }
 
 // No concentrator answers: the discovery's waits keep the access test running while the user

@@ -1,0 +1,96 @@
+// The program the dial-up test of step 6 runs inside the rig's client guest, where the kernel
+// has PPP: the step dials the concentrator through pppd over INTERFACE, as the wizard does.
+// It judges nothing: the step's lines go to report.txt, what it saw of the dial to result.txt,
+// pppd's log to the console.
+//
+// Usage: check_dial_guest INTERFACE
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "check/core/dialup_test.h"
+#include "check/core/ppp_system.h"
+#include "check/core/pppd_dialer.h"
+#include "tests/check/recording_report.h"
+#include "tests/dialup/facts.h"
+
+namespace ratimo::check {
+namespace {
+
+// The wizard's dialer, watched: the entry's mode while it exists, the states, the hang-ups.
+class WatchedDialer final : public IDialer {
+ public:
+  WatchedDialer(PppdDialer& pppd, dialup::FactWriter& facts) : pppd_(pppd), facts_(facts) {}
+
+  int CreateEntry(const DialEntry& entry) override {
+    const int error = pppd_.CreateEntry(entry);
+    struct stat info {};
+    entry_ = pppd_.EntryFile();
+    if (error == 0 && ::stat(entry_.c_str(), &info) == 0) {
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%o", info.st_mode & 07777);
+      facts_.Put("entry_mode", mode);
+    }
+    return error;
+  }
+  int Dial(const std::function<void(int)>& state) override {
+    std::ostringstream states;
+    const int error = pppd_.Dial([&](int s) {
+      states << s << ',';
+      state(s);
+    });
+    facts_.Put("states", states.str());
+    facts_.Put("dial_error", error);
+    return error;
+  }
+  void HangUp() override {
+    facts_.Put("hang_ups", ++hangUps_);
+    pppd_.HangUp();
+  }
+  void DeleteEntry() override {
+    pppd_.DeleteEntry();
+    facts_.Put("entry_left", std::filesystem::exists(entry_) ? 1 : 0);
+  }
+
+ private:
+  PppdDialer& pppd_;
+  dialup::FactWriter& facts_;
+  std::filesystem::path entry_;
+  int hangUps_ = 0;
+};
+
+int Main(const std::string& interface) {
+  dialup::FactWriter facts("result.txt");
+  const PppoeSupport support = FindPppoeSupport(PppPaths::ThisMachine());
+  facts.Put("pppd", support.pppd.string());
+  facts.Put("plugin", support.plugin);
+  facts.Put("kernel", support.kernel ? 1 : 0);
+  PppdDialer pppd(support.pppd, support.plugin);
+  pppd.SetLogEcho([](const std::string& line) { std::printf("pppd: %s\n", line.c_str()); });
+  WatchedDialer dialer(pppd, facts);
+  test::RecordingReport report;
+  const std::atomic<bool> quit{false};
+  const auto result = RunDialUpTest({{"PPPoE", "PPPoE über " + interface, interface}}, {dialer, report, quit, nullptr});
+  std::ofstream lines("report.txt");
+  for (const auto& line : report.lines) lines << line << '\n';
+  facts.Put("passed", result.passed ? 1 : 0);
+  facts.Put("code", report.error.Code());
+  facts.Put("last_error", result.lastError);
+  facts.Put("ppp_link_after", std::filesystem::exists("/sys/class/net/ppp0") ? 1 : 0);
+  facts.Put("done", 1);
+  return 0;
+}
+
+}  // namespace
+}  // namespace ratimo::check
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: check_dial_guest INTERFACE\n");
+    return 2;
+  }
+  return ratimo::check::Main(argv[1]);
+}
