@@ -10,6 +10,7 @@ namespace {
 
 struct Waiter {
   IpStack& stack;
+  const std::vector<std::uint8_t>& query;
   bool answered = false;
   std::optional<std::uint32_t> address;
 };
@@ -20,7 +21,7 @@ void OnReply(void* arg, struct udp_pcb*, struct pbuf* p, const ip_addr_t*, u16_t
   std::vector<std::uint8_t> message(p->tot_len);
   pbuf_copy_partial(p, message.data(), p->tot_len, 0);
   pbuf_free(p);
-  const auto reply = dns::DecodeReply(message, dns::kQueryId);
+  const auto reply = dns::DecodeReply(message, waiter.query);
   if (reply.kind == dns::ReplyKind::kOtherQuery || waiter.answered) return;
   waiter.answered = true;
   if (reply.kind == dns::ReplyKind::kAddress) waiter.address = reply.address;
@@ -29,7 +30,7 @@ void OnReply(void* arg, struct udp_pcb*, struct pbuf* p, const ip_addr_t*, u16_t
 
 // One query to one server; the control block lives only for this exchange.
 std::optional<std::uint32_t> Ask(IpStack& stack, std::uint32_t server, const std::vector<std::uint8_t>& query) {
-  Waiter waiter{stack, false, std::nullopt};
+  Waiter waiter{stack, query, false, std::nullopt};
   IpStack::Guard guard(stack);
   if (!stack.Running()) return std::nullopt;
   struct udp_pcb* pcb = udp_new();

@@ -1,5 +1,6 @@
 #include "probe/ip/dns_message.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "probe/wire/bytes.h"
@@ -10,7 +11,6 @@ namespace {
 using wire::Get16;
 
 constexpr std::uint8_t kPointerTag = 0xC0;
-constexpr std::size_t kQuestionTail = 4;        // type, class
 constexpr std::size_t kRecordFixed = 10;        // type, class, ttl, data length
 constexpr std::size_t kRecordDataLength = 8;    // offset of the data length in the fixed part
 
@@ -58,19 +58,31 @@ std::optional<std::size_t> SkipName(std::span<const std::uint8_t> message, std::
   }
 }
 
-Reply DecodeReply(std::span<const std::uint8_t> message, std::uint16_t id) {
-  if (message.size() < kHeaderSize || Get16(message, kId) != id) return {};
+namespace {
+
+// Whether a message that holds at least the query's bytes asks exactly its one question. Our
+// question is always the first name of the message, so a server echoes it spelled out; length
+// bytes (at most 63) and the type and class bytes are untouched by the case folding.
+bool AsksOurQuestion(std::span<const std::uint8_t> message, std::span<const std::uint8_t> query) {
+  if (Get16(message, kQuestionCount) != 1) return false;
+  for (std::size_t i = kHeaderSize; i < query.size(); ++i)
+    if (std::tolower(message[i]) != std::tolower(query[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+Reply DecodeReply(std::span<const std::uint8_t> message, std::span<const std::uint8_t> query) {
+  if (message.size() < kHeaderSize || query.size() <= kHeaderSize || Get16(message, kId) != Get16(query, kId))
+    return {};
   Reply reply{ReplyKind::kNoAddress, 0};
+  if (message.size() < query.size()) return reply;  // ours, but cut short
+  if (!AsksOurQuestion(message, query)) return {};
   const std::uint16_t flags = Get16(message, kFlags);
   const std::uint16_t answers = Get16(message, kAnswerCount);
   if (!(flags & kResponse) || (flags & kResponseCodeMask) != 0 || answers == 0) return reply;
 
-  std::size_t at = kHeaderSize;
-  for (std::uint16_t q = Get16(message, kQuestionCount); q > 0; --q) {
-    const auto next = SkipName(message, at);
-    if (!next || *next + kQuestionTail > message.size()) return reply;
-    at = *next + kQuestionTail;
-  }
+  std::size_t at = query.size();  // just after the question, which is the query's own
   for (std::uint16_t a = 0; a < answers; ++a) {
     const auto fixed = SkipName(message, at);
     if (!fixed || *fixed + kRecordFixed > message.size()) return reply;

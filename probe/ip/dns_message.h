@@ -33,7 +33,7 @@ inline constexpr std::uint16_t kServerPort = 53;
 std::optional<std::vector<std::uint8_t>> EncodeQuery(std::string_view host, std::uint16_t id);
 
 enum class ReplyKind {
-  kOtherQuery,  // the identifier is not ours (or the message is too short to have one)
+  kOtherQuery,  // not a reply to our query: another identifier or another question
   kNoAddress,   // ours, but an error, not a response, no A/IN answer, or malformed
   kAddress,
 };
@@ -43,9 +43,12 @@ struct Reply {
   std::uint32_t address = 0;  // network byte order, as the four bytes arrived
 };
 
-// Walks a reply: response bit set, response code 0, at least one answer; the questions are
-// skipped and the first answer of type A and class IN with four data bytes gives the address.
-Reply DecodeReply(std::span<const std::uint8_t> message, std::uint16_t id);
+// Walks a reply to `query` (as EncodeQuery built it): the identifier and the one question must be
+// the query's own (names compared without regard to case), since the identifier is fixed and a
+// stray reply for another name must not give its address; then response bit set, response code
+// 0, at least one answer, and the first answer of type A and class IN with four data bytes gives
+// the address.
+Reply DecodeReply(std::span<const std::uint8_t> message, std::span<const std::uint8_t> query);
 
 // The offset just after the (possibly compressed) name at `at`, or nullopt when the name runs
 // past the message, uses a reserved label type, points anywhere but strictly backwards, or

@@ -37,14 +37,16 @@ TEST(DnsQuery, NamesThatCannotBeAsked) {
   EXPECT_FALSE(EncodeQuery(longName + "x", kQueryId)) << "256 characters";
 }
 
-// The question for www.test, as dnsmasq echoes it.
+// The question for www.test, as dnsmasq echoes it, and the query that asked it.
 const Bytes kQuestion{3, 'w', 'w', 'w', 4, 't', 'e', 's', 't', 0, 0, 1, 0, 1};
+const Bytes kQuery = *EncodeQuery("www.test", kQueryId);
 
-Bytes Reply(std::uint16_t flags, std::uint16_t answers, const Bytes& records, std::uint16_t id = kQueryId) {
+Bytes Reply(std::uint16_t flags, std::uint16_t answers, const Bytes& records, std::uint16_t id = kQueryId,
+            const Bytes& question = kQuestion, std::uint8_t questions = 1) {
   Bytes message{static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(flags >> 8),
-                static_cast<std::uint8_t>(flags), 0, 1, static_cast<std::uint8_t>(answers >> 8),
+                static_cast<std::uint8_t>(flags), 0, questions, static_cast<std::uint8_t>(answers >> 8),
                 static_cast<std::uint8_t>(answers), 0, 0, 0, 0};
-  message.insert(message.end(), kQuestion.begin(), kQuestion.end());
+  message.insert(message.end(), question.begin(), question.end());
   message.insert(message.end(), records.begin(), records.end());
   return message;
 }
@@ -62,7 +64,7 @@ Bytes Record(std::uint16_t type, std::uint16_t klass, const Bytes& data, Bytes n
 const Bytes kAddress{10, 77, 0, 9};
 
 TEST(DnsReply, FirstAddressAnswer) {
-  const auto reply = DecodeReply(Reply(0x8180, 1, Record(kTypeA, kClassIn, kAddress)), kQueryId);
+  const auto reply = DecodeReply(Reply(0x8180, 1, Record(kTypeA, kClassIn, kAddress)), kQuery);
   ASSERT_EQ(reply.kind, ReplyKind::kAddress);
   EXPECT_EQ(Dotted(reply.address), "10.77.0.9");
 }
@@ -73,7 +75,7 @@ TEST(DnsReply, CnameSkippedThenAddress) {
   Bytes records = Record(kTypeCname, kClassIn, target);
   const Bytes address = Record(kTypeA, kClassIn, kAddress, {0xC0, 38});  // "web" in the CNAME data
   records.insert(records.end(), address.begin(), address.end());
-  const auto reply = DecodeReply(Reply(0x8180, 2, records), kQueryId);
+  const auto reply = DecodeReply(Reply(0x8180, 2, records), kQuery);
   ASSERT_EQ(reply.kind, ReplyKind::kAddress);
   EXPECT_EQ(Dotted(reply.address), "10.77.0.9");
 }
@@ -105,14 +107,34 @@ TEST(DnsReply, NoAddress) {
       {"question runs off the end", Bytes{0x12, 0x34, 0x81, 0x80, 0, 1, 0, 1, 0, 0, 0, 0, 3, 'w', 'w'}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(DecodeReply(c.message, kQueryId).kind, ReplyKind::kNoAddress) << c.what;
+    EXPECT_EQ(DecodeReply(c.message, kQuery).kind, ReplyKind::kNoAddress) << c.what;
   }
 }
 
 TEST(DnsReply, NotOurs) {
-  EXPECT_EQ(DecodeReply(Reply(0x8180, 1, Record(kTypeA, kClassIn, kAddress), 0x4321), kQueryId).kind,
-            ReplyKind::kOtherQuery);
-  EXPECT_EQ(DecodeReply(Bytes{0x12, 0x34, 0x81}, kQueryId).kind, ReplyKind::kOtherQuery);
+  const Bytes address = Record(kTypeA, kClassIn, kAddress);
+  const Bytes otherName{3, 'w', 'w', 'w', 5, 'o', 't', 'h', 'e', 'r', 0, 0, 1, 0, 1};
+  const Bytes rootOnly{0, 0, 1, 0, 1};
+  const struct {
+    const char* what;
+    Bytes message;
+  } cases[] = {
+      {"another identifier", Reply(0x8180, 1, address, 0x4321)},
+      {"shorter than a header", Bytes{0x12, 0x34, 0x81}},
+      {"no question, an answer for the root",
+       Bytes{0x12, 0x34, 0x81, 0x80, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0x0e, 0x10, 0, 4, 10, 64, 0, 1}},
+      {"another name asked", Reply(0x8180, 1, Record(kTypeA, kClassIn, kAddress), kQueryId, otherName)},
+      {"the root asked", Reply(0x8180, 1, address, kQueryId, rootOnly)},
+      {"two questions", Reply(0x8180, 1, address, kQueryId, kQuestion, 2)},
+      {"another type asked", Reply(0x8180, 1, address, kQueryId, Bytes{3, 'w', 'w', 'w', 4, 't', 'e', 's', 't', 0, 0, 28, 0, 1})},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecodeReply(c.message, kQuery).kind, ReplyKind::kOtherQuery) << c.what;
+}
+
+TEST(DnsReply, TheQuestionEchoedInAnotherCaseIsOurs) {
+  const Bytes upper{3, 'W', 'w', 'W', 4, 'T', 'E', 'S', 'T', 0, 0, 1, 0, 1};
+  EXPECT_EQ(DecodeReply(Reply(0x8180, 1, Record(kTypeA, kClassIn, kAddress), kQueryId, upper), kQuery).kind,
+            ReplyKind::kAddress);
 }
 
 TEST(DnsName, PointerChainsAndLength) {
