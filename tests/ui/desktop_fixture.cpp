@@ -220,4 +220,19 @@ void RatmonDesktopTest::Screenshot(const std::string& window, const std::string&
   desktop_->screenshot(window, outputDir() / name);
 }
 
+std::string RatmonDesktopTest::Picture(const std::string& window) {
+  const auto png = outputDir() / "picture.png";
+  desktop_->screenshot(window, png);
+  std::ifstream in(png, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(png);
+  return bytes;
+}
+
+bool RatmonDesktopTest::PressAndWaitForChange(const std::string& window, const std::string& key) {
+  const std::string before = Picture(window);
+  Xdo({"key", "--window", window, key});
+  return waitFor([&] { return Picture(window) != before; }, "a change after " + key + " in " + window);
+}
+
 }  // namespace ratimo::test

@@ -72,8 +72,13 @@ class RatmonDesktopTest : public ServiceBusTest {
   // "#rrggbb" of one pixel of the window.
   std::string PixelColour(const std::string& window, int x, int y);
   void Screenshot(const std::string& window, const std::string& name);
+  // Presses `key` in the window and waits until its picture changes: the next key then finds
+  // the page or state this one brought, however slow the machine.
+  bool PressAndWaitForChange(const std::string& window, const std::string& key);
 
  private:
+  // The window's picture as PNG bytes.
+  std::string Picture(const std::string& window);
   static constexpr const char* kNoBus = "unix:path=/nonexistent/bus";
   std::vector<std::string> Environment(const std::filesystem::path& root, const std::string& sessionBus) const;
   std::vector<std::string> Environment() const;

@@ -121,11 +121,11 @@ TEST_F(Ratmon, OptionsSheetShowsItsPagesAndHandsTheChangesToTheServiceAndTheSess
   Xdo({"windowactivate", "--sync", sheet});
   for (const char* page : {"allgemein", "zugangsumgebung", "optimierung", "verbindungstest", "info"}) {
     Screenshot(sheet, std::string("options-") + page + ".png");
-    Xdo({"key", "--window", sheet, "ctrl+Tab"});
+    ASSERT_TRUE(PressAndWaitForChange(sheet, "ctrl+Tab"));
   }
   // Back on "Allgemein": start with the session and record the volume, then OK.
-  Xdo({"key", "--window", sheet, "alt+w"});
-  Xdo({"key", "--window", sheet, "alt+d"});
+  ASSERT_TRUE(PressAndWaitForChange(sheet, "alt+w"));
+  ASSERT_TRUE(PressAndWaitForChange(sheet, "alt+d"));
   Screenshot(sheet, "options-changed.png");
   Xdo({"key", "--window", sheet, "Return"});
   EXPECT_TRUE(waitFor([&] { return Call({"get_LogEnabled"}).out == "ib 0 true\n"; }, "logging on in the service"));
