@@ -59,11 +59,11 @@ Rect RateBar::Screen() const {
 
 void RateBar::ApplyState() {
   // Docked the bar is a dock, which window managers keep above others unless it asks to stay
-  // below; floating it is a small tool window, on top when wanted. A change of these flags makes
-  // Qt replace the native window when it is shown next, writing its own window type: a bar to be
-  // docked is shown once to exist, and the dock type goes on before it is mapped for good. A
-  // floating bar is not: the window manager drops the state of a window it saw withdrawn, and
-  // "on top" would go with it.
+  // below; floating it is a small tool window, on top when wanted. Qt answers a change of these
+  // hints by replacing the native window when it is shown next, writing its own window type on
+  // the new one, while the dock type, the strut and the edge claim went on the old one. So the
+  // window is replaced here, unmapped, before they go on. (Mapping it for a moment to get the
+  // replacement over with races with the window manager, which may then never manage the bar.)
   const bool floating = state_.edge == kEdgeFloating;
   Qt::WindowFlags flags = (floating ? Qt::Tool : Qt::Window) | Qt::FramelessWindowHint;
   if (!state_.alwaysOnTop && !floating) flags |= Qt::WindowStaysOnBottomHint;
@@ -71,10 +71,8 @@ void RateBar::ApplyState() {
   const Qt::WindowFlags kept = Qt::WindowType_Mask | Qt::WindowStaysOnTopHint | Qt::WindowStaysOnBottomHint;
   if ((windowFlags() & kept) != (flags & kept)) {
     setWindowFlags(flags);
-    if (!floating) {
-      show();
-      hide();
-    }
+    destroy();
+    create();
   }
   if (!floating) appBar_.SetDockType(Window());
   const DockedPlace place = docking_.Apply(Window(), state_, Screen());
