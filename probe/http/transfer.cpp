@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <cerrno>
+#include <utility>
 
 #include "probe/http/link_scan.h"
 #include "probe/http/request.h"
@@ -14,16 +14,6 @@ namespace {
 constexpr u8_t kPollInterval = 2;            // slow-timer ticks of 500 ms: a look every second
 constexpr std::size_t kMaxHtml = 1 << 20;    // of a page kept for the link scan
 
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes = bytes.subspan(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace
 
 Transfer::Transfer(HttpClient& client, Setup setup)
@@ -34,7 +24,6 @@ Transfer::Transfer(HttpClient& client, Setup setup)
 }
 
 Transfer::~Transfer() {
-  CloseFile();
   if (setup_.folder >= 0) close(setup_.folder);
   client_.live_.erase(this);
 }
@@ -127,8 +116,12 @@ bool Transfer::SendMore() {
 err_t Transfer::OnPoll(void* arg, struct tcp_pcb*) {
   auto* self = static_cast<Transfer*>(arg);
   if (self->client_.abort_) return self->End(self->status_ = HTTP_STATUS_ABORTED, true);
-  // lwIP's own poll count runs from the connection's start; idleness is timed here.
-  if (Clock::now() - self->lastActivity_ >= self->client_.idleLimit_)
+  // lwIP's own poll count runs from the connection's start; idleness is timed here, from the
+  // look that saw the last bytes: reading the clock per segment would cost a system call each
+  // where the clock is trapped (a virtual machine), and a look comes every second.
+  const auto now = Clock::now();
+  if (std::exchange(self->received_, false)) self->lastActivity_ = now;
+  if (now - self->lastActivity_ >= self->client_.idleLimit_)
     return self->End(self->status_ = HTTP_STATUS_TIMED_OUT, true);
   if (self->written_ < self->request_.size() && !self->SendMore()) return self->End(self->status_, true);
   return ERR_OK;
@@ -156,7 +149,7 @@ err_t Transfer::Received(struct pbuf* p) {
     if (client_.abort_) {
       status_ = HTTP_STATUS_ABORTED;
     } else {
-      lastActivity_ = Clock::now();
+      received_ = true;
       next = Next::kContinue;
       for (struct pbuf* q = p; q && next == Next::kContinue; q = q->next)
         next = Feed({static_cast<const std::uint8_t*>(q->payload), q->len});
@@ -205,27 +198,24 @@ bool Transfer::Head(const ResponseHead& head) {
     store_ = true;
   }
   if (!store_) return true;
-  file_ = CreateBelow(setup_.folder, document_.file);
-  return file_ >= 0;
+  const int fd = CreateBelow(setup_.folder, document_.file);
+  if (fd < 0) return false;
+  file_.Open(fd);
+  return true;
 }
 
 bool Transfer::Body(std::span<const std::uint8_t> bytes) {
   if (head_->html && html_.size() < kMaxHtml)
     html_.append(reinterpret_cast<const char*>(bytes.data()), std::min(bytes.size(), kMaxHtml - html_.size()));
-  if (file_ < 0) return true;
-  if (!WriteAll(file_, bytes)) return false;
+  if (!file_.IsOpen()) return true;
+  if (!file_.Append(bytes)) return false;
   stored_ += bytes.size();
   if (head_->framing == Framing::kLength) Report(ProgressStatus(stored_, head_->contentLength));
   return true;
 }
 
-void Transfer::CloseFile() {
-  if (file_ >= 0) close(file_);
-  file_ = -1;
-}
-
 Transfer::Next Transfer::DocumentComplete() {
-  CloseFile();
+  if (!file_.Close()) return Next::kFail;
   const ResponseHead head = *head_;
   head_.reset();
   if (head.status != 200) allOk_ = false;

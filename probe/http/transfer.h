@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "probe/http/buffered_file.h"
 #include "probe/http/document_name.h"
 #include "probe/http/http_client.h"
 #include "probe/http/response.h"
@@ -60,7 +61,6 @@ class Transfer final : ResponseReader::Sink {
   void Report(int value);
   bool Head(const ResponseHead& head) override;
   bool Body(std::span<const std::uint8_t> bytes) override;
-  void CloseFile();
   void Detach();
 
   HttpClient& client_;
@@ -70,10 +70,11 @@ class Transfer final : ResponseReader::Sink {
   std::size_t written_ = 0;
   ResponseReader reader_;
   Clock::time_point lastActivity_;
+  bool received_ = false;  // bytes came since the last poll
 
   DocumentName document_;
   bool store_ = true;
-  int file_ = -1;
+  BufferedFile file_;
   std::optional<ResponseHead> head_;
   std::uint64_t stored_ = 0;
   std::string html_;
