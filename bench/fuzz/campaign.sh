@@ -25,7 +25,7 @@ targets=(
   tests/probe/probe_fuzz_vj_frames:tests/probe/fuzz/corpus
   tests/probe_ip/probe_ip_fuzz_dns_reply:tests/probe_ip/corpus
   tests/probe_ip/probe_ip_fuzz_http_response:tests/probe_ip/corpus
-  tests/volumelog/volumelog_record_fuzzer:tests/volumelog/fuzz/corpus
+  tests/volumelog/fuzz/volumelog_record_fuzzer:tests/volumelog/fuzz/corpus
 )
 printf '%-28s %12s %8s %8s %s\n' target inputs cov ft ended
 for entry in "${targets[@]}"; do
