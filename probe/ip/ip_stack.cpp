@@ -121,12 +121,16 @@ void IpStack::ForgetConnections() {
 
 void IpStack::Input(std::span<const std::uint8_t> received) {
   const auto datagram = ipv4::CheckDatagram(received);
-  std::lock_guard lock(queueMutex_);
-  if (!running_ || stop_ || !datagram || queue_.size() >= kInputQueueLimit) {
-    ++inputDropped_;
-    return;
+  {
+    std::lock_guard lock(queueMutex_);
+    if (!running_ || stop_ || !datagram || queue_.size() >= kInputQueueLimit) {
+      ++inputDropped_;
+      return;
+    }
+    queue_.emplace_back(datagram->begin(), datagram->end());
   }
-  queue_.emplace_back(datagram->begin(), datagram->end());
+  // Woken while this thread still held the queue's lock, the worker would at once wait for it
+  // again: on one CPU that is two more switches per datagram.
   queueReady_.notify_one();
 }
 
