@@ -34,18 +34,11 @@ rounds=${2:-200}
 logins=${3:-9}
 lineprobe=$build/probe/lineprobe
 [[ -x $lineprobe ]] || { echo "no $lineprobe: build the target lineprobe" >&2; exit 1; }
-export RIG_UML_PRELOAD=$build/tests/rig/librig_uml_xstate.so
-[[ -f $RIG_UML_PRELOAD ]] || { echo "no $RIG_UML_PRELOAD: build the target rig_uml_preload" >&2; exit 1; }
-
-source "$root/tests/rig/lib/rig.sh"
-rig_begin >/dev/null
-trap 'rig_end' EXIT
+source "$root/bench/lib/uml_rig.sh"
+uml_rig_begin "$build"
 out=$RIG_RUN/bench
 mkdir -p "$out/www"
 head -c $((10 << 20)) /dev/zero >"$out/www/big.bin"
-rig_netns near >/dev/null
-rig_netns far >/dev/null
-rig_veth near eth0 far eth0
 near=$(rig_ns near)
 
 # capture NAME: every frame on the near end into $out/NAME.pcap until rig_stop NAME.

@@ -12,18 +12,11 @@ build=$(realpath "${1:?usage: reconnect_soak.sh BUILD_DIR [CYCLES]}")
 cycles=${2:-100}
 soak=$build/bench/probe/probe_reconnect_soak
 [[ -x $soak ]] || { echo "no $soak: build the target probe_reconnect_soak" >&2; exit 1; }
-export RIG_UML_PRELOAD=$build/tests/rig/librig_uml_xstate.so
-[[ -f $RIG_UML_PRELOAD ]] || { echo "no $RIG_UML_PRELOAD: build the target rig_uml_preload" >&2; exit 1; }
-
-source "$root/tests/rig/lib/rig.sh"
-rig_begin >/dev/null
-trap 'rig_end' EXIT
+source "$root/bench/lib/uml_rig.sh"
+uml_rig_begin "$build"
 out=$RIG_RUN/soak
 mkdir -p "$out/www" "$out/download"
 head -c $((1 << 20)) /dev/urandom >"$out/www/file.bin"
-rig_netns near >/dev/null
-rig_netns far >/dev/null
-rig_veth near eth0 far eth0
 rig_ppp_peer isp far eth0 --auth pap --account alice:secret --docroot "$out/www"
 status=0
 ip netns exec "$(rig_ns near)" "$soak" eth0 alice secret http://10.64.0.1/file.bin "$cycles" "$out/download" \
