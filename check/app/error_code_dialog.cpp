@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "check/app/umlaut_room.h"
+
 namespace ratimo::check {
 namespace {
 
@@ -43,6 +45,7 @@ ErrorCodeDialog::ErrorCodeDialog(const QString& code, const QString& error, cons
   buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   layout->addWidget(buttons);
+  MakeRoomForCapitalUmlauts(*this);
   setMinimumWidth(480);
   setMaximumWidth(560);
 }

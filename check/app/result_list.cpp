@@ -1,5 +1,7 @@
 #include "check/app/result_list.h"
 
+#include "check/app/umlaut_room.h"
+
 #include <QApplication>
 #include <QStyledItemDelegate>
 #include <QHeaderView>
@@ -48,7 +50,7 @@ class RoomyRows final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    return QStyledItemDelegate::sizeHint(option, index) + QSize(0, 4);
+    return QStyledItemDelegate::sizeHint(option, index) + QSize(0, 2 * CapitalUmlautOvershoot(option.font));
   }
 };
 

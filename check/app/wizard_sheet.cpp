@@ -14,6 +14,7 @@
 #include "check/app/intro_page.h"
 #include "check/app/later_page.h"
 #include "check/app/provider_page.h"
+#include "check/app/umlaut_room.h"
 
 namespace ratimo::check {
 namespace {
@@ -42,7 +43,10 @@ WizardSheet::WizardSheet(WizardState& state, Ends ends)
             new DialUpDevicesPage(*this),
             new DialUpTestPage(*this),
             new CataloguePage(*this)};
-  for (WizardPage* page : pages_) stack_->addWidget(page);
+  for (WizardPage* page : pages_) {
+    MakeRoomForCapitalUmlauts(*page);
+    stack_->addWidget(page);
+  }
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 14, 16, 12);
