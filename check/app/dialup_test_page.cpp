@@ -52,7 +52,8 @@ void DialUpTestPage::StartTest() {
   sheet_.SetButtons(WizardButtons::None);
   button_->setText(QStringLiteral("Test &abbrechen"));
   quit_ = false;
-  dialer_ = std::make_unique<PppdDialer>(state.pppoe.pppd, state.pppoe.plugin);
+  dialer_ = std::make_unique<PppdDialer>(state.pppoe.pppd, state.pppoe.plugin, std::filesystem::path(),
+                                         PppPaths::ThisMachine().peers);
   worker_.Start([this, devices = state.dialUpDevices] {
     const auto pause = [this](std::chrono::milliseconds time) {
       if (!quit_) std::this_thread::sleep_for(time);

@@ -11,6 +11,8 @@ constexpr const char* kOurMark = "# Orvel Zugang, angelegt vom Orvel Installatio
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+bool WrittenByUs(const FileRead& file) { return file.error == 0 && file.bytes.starts_with(kOurMark); }
+
 }  // namespace
 
 BindingCheckResult CheckBindings(AdapterTable& adapters, const DriverProfile& profile, bool protocolInstalled,
@@ -73,7 +75,7 @@ std::string WriteAccessPeer(const std::filesystem::path& peers, const DriverProf
                             const std::string& interface, const std::string& plugin) {
   const std::filesystem::path file = peers / profile.entryName;
   const FileRead before = ReadWholeFile(file);
-  if (before.error == 0 && !before.bytes.starts_with(kOurMark))
+  if (before.error == 0 && !WrittenByUs(before))
     return "Die Verbindungsdatei " + Quoted(file.string()) +
            " stammt nicht vom Orvel Installations- und Funktionstest und wird nicht verändert.";
   if (before.error != 0 && before.error != ENOENT)
@@ -87,6 +89,12 @@ std::string WriteAccessPeer(const std::filesystem::path& peers, const DriverProf
   std::filesystem::create_directories(peers, error);
   if (const int failed = ReplaceFile(file, text, Durability::kDurable))
     return "Die Verbindungsdatei " + Quoted(file.string()) + " lässt sich nicht schreiben: " + std::strerror(failed);
+  return {};
+}
+
+std::string OurPeerOn(const std::filesystem::path& peers, const std::string& interface) {
+  for (const auto& binding : ReadPeerBindings(peers, {interface}))
+    if (binding.interface == interface && WrittenByUs(ReadWholeFile(peers / binding.peer))) return binding.peer;
   return {};
 }
 

@@ -45,4 +45,7 @@ const AdapterEntry* RepairTarget(const AdapterTable& adapters);
 std::string WriteAccessPeer(const std::filesystem::path& peers, const DriverProfile& profile,
                             const std::string& interface, const std::string& plugin);
 
+// The name of a peer this wizard wrote that dials PPPoE over `interface`; empty when none.
+std::string OurPeerOn(const std::filesystem::path& peers, const std::string& interface);
+
 }  // namespace ratimo::check

@@ -1,5 +1,7 @@
 #include "check/core/pppd_dialer.h"
 
+#include "check/core/binding_check.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 extern char** environ;
 
@@ -71,8 +74,9 @@ int DialStateForPppdLine(const std::string& line) {
   return -1;
 }
 
-PppdDialer::PppdDialer(std::filesystem::path pppd, std::string plugin, std::filesystem::path tempRoot)
-    : pppd_(std::move(pppd)), plugin_(std::move(plugin)), tempRoot_(std::move(tempRoot)) {
+PppdDialer::PppdDialer(std::filesystem::path pppd, std::string plugin, std::filesystem::path tempRoot,
+                       std::filesystem::path peers)
+    : pppd_(std::move(pppd)), plugin_(std::move(plugin)), tempRoot_(std::move(tempRoot)), peers_(std::move(peers)) {
   if (tempRoot_.empty()) {
     const char* tmp = std::getenv("TMPDIR");
     tempRoot_ = tmp && *tmp ? tmp : "/tmp";
@@ -93,9 +97,13 @@ int PppdDialer::CreateEntry(const DialEntry& entry) {
     DeleteEntry();
     return error;
   }
-  const std::string text = "plugin " + plugin_ + "\nnic-" + entry.device.interface + "\nuser " + Word(entry.user) +
-                           "\npassword " + Word(entry.password) + "\nlinkname " + Word(entry.name) +
-                           "\nnodetach\nmaxfail 1\nnoauth\nnoipdefault\nnodefaultroute\nnoipv6\ndebug\n";
+  peer_ = peers_.empty() ? "" : OurPeerOn(peers_, entry.device.interface);
+  // Read after the peer, these override its "persist" and "defaultroute": a test dial is one
+  // attempt that leaves the routes alone.
+  std::string text = "user " + Word(entry.user) + "\npassword " + Word(entry.password) +
+                     "\nnodetach\nmaxfail 1\nnopersist\nnoipdefault\nnodefaultroute\nnoipv6\ndebug\n";
+  if (peer_.empty())
+    text = "plugin " + plugin_ + "\nnic-" + entry.device.interface + "\nlinkname " + Word(entry.name) + "\nnoauth\n" + text;
   const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   const int error = written ? 0 : (errno ? errno : ENOSPC);
   ::close(fd);
@@ -112,13 +120,17 @@ int PppdDialer::Dial(const std::function<void(int state)>& state) {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-  std::string program = pppd_.string(), file = "file", entry = entry_.string();
-  char* argv[] = {program.data(), file.data(), entry.data(), nullptr};
+  std::vector<std::string> words = {pppd_.string()};
+  if (!peer_.empty()) words.insert(words.end(), {"call", peer_});
+  words.insert(words.end(), {"file", entry_.string()});
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   pid_t pid = 0;
   int error = 0;
   {
     std::lock_guard lock(mutex_);
-    error = hangUp_ ? dial_error::kUserDisconnected : posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
+    error = hangUp_ ? dial_error::kUserDisconnected : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     if (error == 0) pid_ = pid;
   }
   posix_spawn_file_actions_destroy(&actions);
@@ -188,6 +200,7 @@ void PppdDialer::DeleteEntry() {
   if (!folder_.empty()) std::filesystem::remove(folder_, error);
   entry_.clear();
   folder_.clear();
+  peer_.clear();
 }
 
 }  // namespace ratimo::check

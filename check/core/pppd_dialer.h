@@ -1,7 +1,12 @@
 // The dial-up service through pppd: the temporary entry is a private options file (0600 in a
-// folder of its own), the dial runs "pppd file ENTRY" in the foreground with the PPPoE plugin
-// on the device's interface and a single attempt, its log lines give the states, its exit
-// status the error; the hang-up signals pppd.
+// folder of its own), the dial runs pppd in the foreground with the PPPoE plugin on the
+// device's interface and a single attempt, its log lines give the states, its exit status the
+// error; the hang-up signals pppd.
+// pppd takes the plugin, the interface, "noauth" and "linkname" only from root or from a peer
+// file. So when a peer of ours (the binding repair's) dials the device's interface, the dial is
+// "pppd call PEER file ENTRY" and the entry holds only what any user of group dip may set: the
+// test account and the single foreground attempt. Otherwise it is "pppd file ENTRY" with
+// everything in the entry, which root may dial.
 #pragma once
 #include <sys/types.h>
 
@@ -21,7 +26,9 @@ int DialStateForPppdLine(const std::string& line);
 class PppdDialer final : public IDialer {
  public:
   // `tempRoot`: where the entry's private folder is made ($TMPDIR when empty, else /tmp).
-  PppdDialer(std::filesystem::path pppd, std::string plugin, std::filesystem::path tempRoot = {});
+  // `peers`: where pppd's peers are, to dial through one of ours (none looked for when empty).
+  PppdDialer(std::filesystem::path pppd, std::string plugin, std::filesystem::path tempRoot = {},
+             std::filesystem::path peers = {});
   ~PppdDialer() override;
 
   int CreateEntry(const DialEntry& entry) override;
@@ -38,7 +45,9 @@ class PppdDialer final : public IDialer {
   std::filesystem::path pppd_;
   std::string plugin_;
   std::filesystem::path tempRoot_;
+  std::filesystem::path peers_;
   std::filesystem::path folder_, entry_;
+  std::string peer_;  // ours on the entry's interface, dialled through; empty: the entry holds all
   std::function<void(const std::string&)> echo_;
   std::mutex mutex_;
   pid_t pid_ = 0;        // the running pppd

@@ -21,9 +21,9 @@ bool RunSystemSteps(AdapterTable& adapters, const StartOptions& options, IStepRe
     report.Report(bindings.resultLine, LogTarget::Step3b);
   }
   const auto devices = RunDialUpDevices(adapters, !support.pppd.empty(), PppoeDevices(adapters, support),
-                                        ReadDeviceProblems("/sys"), options, report);
+                                        ReadDeviceProblems(ThisMachinesSysfs()), options, report);
   if (!devices.passed) return false;
-  PppdDialer dialer(support.pppd, support.plugin);
+  PppdDialer dialer(support.pppd, support.plugin, {}, paths.peers);
   const auto pause = [](std::chrono::milliseconds time) { std::this_thread::sleep_for(time); };
   return RunDialUpTest(devices.devices, {dialer, report, quit, pause}).passed;
 }

@@ -2,15 +2,21 @@
 // has PPP: the step dials the concentrator through pppd over INTERFACE, as the wizard does.
 // It judges nothing: the step's lines go to report.txt, what it saw of the dial to result.txt,
 // pppd's log to the console.
+// With --as-user it first does what the binding repair does (writes our peer on INTERFACE), then
+// dials as a plain user of group dip ("nobody"), as a user who may run pppd would.
 //
-// Usage: check_dial_guest INTERFACE
+// Usage: check_dial_guest INTERFACE [--as-user]
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "check/core/binding_check.h"
 #include "check/core/dialup_test.h"
 #include "check/core/ppp_system.h"
 #include "check/core/pppd_dialer.h"
@@ -62,19 +68,36 @@ class WatchedDialer final : public IDialer {
   int hangUps_ = 0;
 };
 
-int Main(const std::string& interface) {
+// Leaves root for "nobody" in group dip, keeping the files already open. Empty, or what failed.
+std::string BecomePlainUser() {
+  const passwd* nobody = ::getpwnam("nobody");
+  const group* dip = ::getgrnam("dip");
+  if (!nobody || !dip) return "no user nobody or group dip";
+  const gid_t groups[] = {dip->gr_gid};
+  if (::setgroups(1, groups) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+    return "cannot become nobody";
+  return {};
+}
+
+int Main(const std::string& interface, bool asUser) {
   dialup::FactWriter facts("result.txt");
-  const PppoeSupport support = FindPppoeSupport(PppPaths::ThisMachine());
+  std::ofstream lines("report.txt");
+  const PppPaths paths = PppPaths::ThisMachine();
+  const PppoeSupport support = FindPppoeSupport(paths);
   facts.Put("pppd", support.pppd.string());
   facts.Put("plugin", support.plugin);
   facts.Put("kernel", support.kernel ? 1 : 0);
-  PppdDialer pppd(support.pppd, support.plugin);
+  if (asUser) {
+    std::string failed = WriteAccessPeer(paths.peers, *FindDriverProfile(1), interface, support.plugin);
+    if (failed.empty()) failed = BecomePlainUser();
+    facts.Put("as_user", failed.empty() ? std::to_string(::getuid()) : failed);
+  }
+  PppdDialer pppd(support.pppd, support.plugin, {}, paths.peers);
   pppd.SetLogEcho([](const std::string& line) { std::printf("pppd: %s\n", line.c_str()); });
   WatchedDialer dialer(pppd, facts);
   test::RecordingReport report;
   const std::atomic<bool> quit{false};
   const auto result = RunDialUpTest({{"PPPoE", "PPPoE über " + interface, interface}}, {dialer, report, quit, nullptr});
-  std::ofstream lines("report.txt");
   for (const auto& line : report.lines) lines << line << '\n';
   facts.Put("passed", result.passed ? 1 : 0);
   facts.Put("code", report.error.Code());
@@ -88,9 +111,10 @@ int Main(const std::string& interface) {
 }  // namespace ratimo::check
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: check_dial_guest INTERFACE\n");
+  const bool asUser = argc == 3 && std::string(argv[2]) == "--as-user";
+  if (argc != 2 && !asUser) {
+    std::fprintf(stderr, "usage: check_dial_guest INTERFACE [--as-user]\n");
     return 2;
   }
-  return ratimo::check::Main(argv[1]);
+  return ratimo::check::Main(argv[1], asUser);
 }

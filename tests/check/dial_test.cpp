@@ -26,8 +26,9 @@ class DialThroughPppd : public rig::RigTest {
   };
 
   // Dials from the client guest; with a password, the concentrator knows the test's account
-  // with it; without, there is no concentrator at all.
-  Outcome Dial(const std::optional<std::string>& concentratorPassword) {
+  // with it; without, there is no concentrator at all. `asUser`: as a plain user of group dip,
+  // through the peer the binding repair writes; else as root with everything in the entry.
+  Outcome Dial(const std::optional<std::string>& concentratorPassword, bool asUser = false) {
 #if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer's shadow memory does not fit below a user-mode-linux process's end.
     return {};
@@ -37,7 +38,9 @@ class DialThroughPppd : public rig::RigTest {
     rig().veth(near, "eth0", far, "eth0");
     if (concentratorPassword)
       rig().pppPeer("isp", far, "eth0", {"--auth", "pap", "--account", kAccount + ":" + *concentratorPassword});
-    const auto run = rig().pppClient("dial", near, "eth0", {"--timeout", "120"}, {CHECK_DIAL_GUEST, "vec0"});
+    std::vector<std::string> program = {CHECK_DIAL_GUEST, "vec0"};
+    if (asUser) program.push_back("--as-user");
+    const auto run = rig().pppClient("dial", near, "eth0", {"--timeout", "120"}, program);
     Outcome outcome{dialup::Facts::Read(run.folder / "result.txt"), {}};
     std::ifstream in(run.folder / "report.txt");
     for (std::string line; std::getline(in, line);) outcome.lines.push_back(line);
@@ -57,17 +60,14 @@ class DialThroughPppd : public rig::RigTest {
   }
 };
 
-#if defined(__SANITIZE_ADDRESS__)
-#define SKIP_UNDER_ASAN() GTEST_SKIP() << "AddressSanitizer cannot run inside the user-mode-linux guest"
-#else
-#define SKIP_UNDER_ASAN() (void)0
-#endif
-
 const std::string kPassed = "OK: Test über DFÜ-Netzwerk beendet.";
 
-TEST_F(DialThroughPppd, TheTestAccountConnectsAndIsHungUpAtOnce) {
-  SKIP_UNDER_ASAN();
-  const auto outcome = Dial(DialEntry().password);
+// pppd refuses the plugin, the interface and noauth from a plain user's command line or file;
+// through the repair's peer a user of group dip can test.
+TEST_F(DialThroughPppd, TheTestAccountConnectsAsAPlainUserAndIsHungUpAtOnce) {
+  RIG_SKIP_GUEST_PROGRAM_UNDER_ASAN();
+  const auto outcome = Dial(DialEntry().password, true);
+  EXPECT_THAT(outcome.facts.Number("as_user").value_or(0), ::testing::Gt(0)) << outcome.facts.Text("as_user");
   EXPECT_EQ(outcome.facts.Number("passed"), 1);
   EXPECT_EQ(outcome.facts.Text("code"), "");
   EXPECT_EQ(outcome.facts.Number("hang_ups"), 1);
@@ -78,7 +78,7 @@ TEST_F(DialThroughPppd, TheTestAccountConnectsAndIsHungUpAtOnce) {
 }
 
 TEST_F(DialThroughPppd, ARefusedLoginHasReachedTheConcentratorAndPasses) {
-  SKIP_UNDER_ASAN();
+  RIG_SKIP_GUEST_PROGRAM_UNDER_ASAN();
   const auto outcome = Dial("ein-anderes");
   EXPECT_EQ(outcome.facts.Number("passed"), 1);
   EXPECT_EQ(outcome.facts.Text("code"), "");
@@ -92,7 +92,7 @@ TEST_F(DialThroughPppd, ARefusedLoginHasReachedTheConcentratorAndPasses) {
 }
 
 TEST_F(DialThroughPppd, WithoutAConcentratorTheStepFailsWithK6000AndItsAdvice) {
-  SKIP_UNDER_ASAN();
+  RIG_SKIP_GUEST_PROGRAM_UNDER_ASAN();
   const auto outcome = Dial(std::nullopt);
   EXPECT_EQ(outcome.facts.Number("passed"), 0);
   EXPECT_EQ(outcome.facts.Number("last_error"), dial_error::kNoAnswer);

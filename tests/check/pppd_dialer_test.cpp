@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "check/core/binding_check.h"
 #include "check/core/pppd_dialer.h"
 #include "tests/registry/temp_dir.h"
 
@@ -28,31 +29,66 @@ const DialEntry kEntry = [] {
   return entry;
 }();
 
+// The program keeps its arguments and a copy of the entry it was given, with its mode.
+const char* kKeepsWhatItGot =
+    "cd \"$(dirname \"$0\")\"; echo \"$*\" > arguments\n"
+    "while [ \"$1\" != file ]; do shift; done\n"
+    "stat -c %a \"$2\" > mode; cp \"$2\" entry; exit 8\n";
+
+std::string Slurp(const fs::path& file) {
+  std::ifstream in(file);
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
 TEST(PppdDialerPlumbing, TheEntryIsPrivateHoldsTheDialAndIsGoneAfterwards) {
-  TempDir dir;
-  // The program keeps a copy of the entry it was given, with its mode.
-  PppdDialer dialer(Script(dir.Path(), "stat -c %a \"$2\" > \"$(dirname \"$0\")/mode\"\n"
-                                       "cp \"$2\" \"$(dirname \"$0\")/entry\"\nexit 8\n"),
-                    "pppoe.so", dir.Path());
-  ASSERT_EQ(dialer.CreateEntry(kEntry), 0);
-  const fs::path file = dialer.EntryFile();
-  EXPECT_EQ(file.filename(), "DSLCheck");
-  EXPECT_EQ(file.parent_path().parent_path(), dir.Path());
-  EXPECT_EQ(dialer.Dial([](int) {}), dial_error::kNoAnswer);
-  std::ifstream mode(dir.Path() / "mode");
-  std::string octal;
-  mode >> octal;
-  EXPECT_EQ(octal, "600");
-  std::ifstream entry(dir.Path() / "entry");
-  const std::string text(std::istreambuf_iterator<char>(entry), {});
-  for (const char* line : {"plugin pppoe.so\n", "nic-eth0\n", "user \"teb-zqluf/896905\"\n", "password \"orvelTest\"\n",
-                           "nodetach\n", "maxfail 1\n", "noauth\n", "debug\n"})
-    EXPECT_NE(text.find(line), std::string::npos) << line;
-  dialer.DeleteEntry();
-  EXPECT_FALSE(fs::exists(file));
-  EXPECT_FALSE(fs::exists(file.parent_path()));
+  // pppd takes the plugin, the interface, noauth and linkname only from root or a peer file:
+  // through a peer of ours on the device's interface the entry holds what any user may set.
+  const std::vector<std::string> everything = {"plugin pppoe.so\n", "nic-eth0\n", "linkname \"DSLCheck\"\n", "noauth\n"};
+  const std::vector<std::string> anyUser = {"user \"teb-zqluf/896905\"\n", "password \"orvelTest\"\n", "nodetach\n",
+                                            "maxfail 1\n", "nopersist\n", "nodefaultroute\n", "debug\n"};
+  struct Case {
+    const char* name;
+    std::string ourPeerOn;   // the interface a peer of ours ("orvel-dsl") dials, if any
+    std::string usersPeerOn; // the interface the user's own peer ("provider") dials, if any
+    std::string call;        // what comes before "file ENTRY"
+  };
+  const Case cases[] = {
+      {"no peer", "", "", ""},
+      {"ours on the device's interface", "eth0", "", "call orvel-dsl "},
+      {"ours on another interface", "eth1", "", ""},
+      {"only the user's on the device's interface", "", "eth0", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path peers = dir.Path() / "peers";
+    fs::create_directories(peers);
+    if (!c.ourPeerOn.empty()) {
+      DriverProfile profile;
+      profile.entryName = "orvel-dsl";
+      ASSERT_EQ(WriteAccessPeer(peers, profile, c.ourPeerOn, "pppoe.so"), "");
+    }
+    if (!c.usersPeerOn.empty()) std::ofstream(peers / "provider") << "plugin rp-pppoe.so\nnic-" << c.usersPeerOn << "\n";
+    PppdDialer dialer(Script(dir.Path(), kKeepsWhatItGot), "pppoe.so", dir.Path(), peers);
+    ASSERT_EQ(dialer.CreateEntry(kEntry), 0);
+    const fs::path file = dialer.EntryFile();
+    EXPECT_EQ(file.filename(), "DSLCheck");
+    EXPECT_EQ(file.parent_path().parent_path(), dir.Path());
+    EXPECT_EQ(dialer.Dial([](int) {}), dial_error::kNoAnswer);
+    EXPECT_EQ(Slurp(dir.Path() / "arguments"), c.call + "file " + file.string());
+    EXPECT_EQ(Slurp(dir.Path() / "mode"), "600");
+    const std::string text = Slurp(dir.Path() / "entry") + "\n";
+    for (const auto& line : anyUser) EXPECT_NE(text.find(line), std::string::npos) << line;
+    for (const auto& line : everything) EXPECT_EQ(text.find(line) != std::string::npos, c.call.empty()) << line;
+    dialer.DeleteEntry();
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(file.parent_path()));
+  }
 
   // An entry that cannot be made says why.
+  TempDir dir;
   PppdDialer nowhere("/bin/true", "pppoe.so", dir.Path() / "missing");
   EXPECT_EQ(nowhere.CreateEntry(kEntry), ENOENT);
 }

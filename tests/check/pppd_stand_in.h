@@ -12,7 +12,8 @@ inline void WritePppdStandIn(const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
   const auto program = folder / "pppd";
   std::ofstream(program) << "#!/bin/sh\n"
-                            "# Only a private options file is a dial-up test's entry.\n"
+                            "# Only a private options file is a dial-up test's entry (after a peer of ours).\n"
+                            "[ \"$1\" = call ] && shift 2\n"
                             "[ \"$1\" = file ] && [ \"$(stat -c %a \"$2\")\" = 600 ] || exit 2\n"
                             "grep -q '^nodetach$' \"$2\" && grep -q '^maxfail 1$' \"$2\" || exit 2\n"
                             "echo 'Plugin pppoe.so loaded.'\n"

@@ -50,13 +50,9 @@ void ExpectRecordMatchesLink(const Facts& facts, const char* direction) {
 }
 
 TEST_F(Dialup, PppdLinkIsRecordedUnderItsLinknameWithItsCountersAndARefusedDialIsNot) {
-#if defined(__SANITIZE_ADDRESS__)
-  // The guest program and the engine library of this build carry AddressSanitizer, whose
-  // shadow memory must cover [0x7fff8000, 0x10007fff8000); a user-mode-linux process ends
-  // at 0x7fc0000000 and maps its libraries from 0x40000000, so the runtime aborts at start
-  // ("Shadow memory range interleaves with an existing memory mapping").
-  GTEST_SKIP() << "AddressSanitizer cannot run inside the user-mode-linux guest";
-#endif
+  // The guest program and the engine library of this build run in the guest ("Shadow memory
+  // range interleaves with an existing memory mapping" in the sanitizer tree).
+  RIG_SKIP_GUEST_PROGRAM_UNDER_ASAN();
   const auto docroot = rig().folder() / "www";
   std::filesystem::create_directories(docroot);
   WriteRandomFile(docroot / "download.bin", kDownloadBytes);

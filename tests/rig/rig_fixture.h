@@ -27,3 +27,16 @@ class RigTest : public ::testing::Test {
 };
 
 }  // namespace ratimo::rig
+
+// A program of this build tree that runs inside a user-mode-linux guest cannot start in the
+// AddressSanitizer tree: its shadow memory must cover [0x7fff8000, 0x10007fff8000), and a
+// user-mode-linux process ends at 0x7fc0000000 (its libraries from 0x40000000). No package or
+// kernel module changes that; the release tree runs such a test.
+#if defined(__SANITIZE_ADDRESS__)
+#define RIG_SKIP_GUEST_PROGRAM_UNDER_ASAN()                                                                         \
+  GTEST_SKIP() << "only in the AddressSanitizer tree: the guest program's shadow memory [0x7fff8000, "          \
+                  "0x10007fff8000) does not fit in a user-mode-linux process (it ends at 0x7fc0000000); the " \
+                  "release tree runs this test"
+#else
+#define RIG_SKIP_GUEST_PROGRAM_UNDER_ASAN() (void)0
+#endif

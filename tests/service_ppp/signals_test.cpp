@@ -39,12 +39,8 @@ std::vector<std::string> EventsIn(const dialup::Facts& facts, const std::string&
 using Events = std::vector<std::string>;
 
 TEST_F(ServiceSignals, PppdLinkUpAndDownAreNotifiedAndAFailedDialIsOneErrorWhileTheTelephonyMonitorRuns) {
-#if defined(__SANITIZE_ADDRESS__)
-  // The guest program, the service and the engine library of this build carry
-  // AddressSanitizer, whose shadow memory must cover [0x7fff8000, 0x10007fff8000); a
-  // user-mode-linux process ends at 0x7fc0000000, so the runtime aborts at start.
-  GTEST_SKIP() << "AddressSanitizer cannot run inside the user-mode-linux guest";
-#endif
+  // The guest program, the service and the engine library of this build run in the guest.
+  RIG_SKIP_GUEST_PROGRAM_UNDER_ASAN();
   auto near = rig().netns("near");
   auto far = rig().netns("far");
   rig().veth(near, "eth0", far, "eth0");

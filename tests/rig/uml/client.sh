@@ -6,8 +6,11 @@
 source "${0%/*}/guest.sh"
 rig_guest_start
 umask 077
-mkdir -p /etc/ppp/peers
+# As the ppp package leaves it: members of group dip may read the peers they may call.
+install -d -g dip -m 2750 /etc/ppp/peers
 printf '%s\n' "${RIG_PPPD_OPTIONS[@]}" >/etc/ppp/peers/rig
+# The ppp package ships it; pppd started by a plain user refuses to run without it.
+: >/etc/ppp/options
 printf '%s\n' "${RIG_SECRETS[@]}" >/etc/ppp/pap-secrets
 printf '%s\n' "${RIG_SECRETS[@]}" >/etc/ppp/chap-secrets
 umask 022
