@@ -44,7 +44,7 @@ void AdapterPage::Enter() {
     netlink::RtnlLinkDump dump;
     dump.Dump(input.links);
     input.osDescription = OsDescription();
-    input.deviceNodes = ReadDeviceProblems("/sys");
+    input.deviceNodes = ReadDeviceProblems(ThisMachinesSysfs());
     input.now = std::time(nullptr);
     const netlink::LinkDescriber describer;
     const AdapterCheckResult result = RunAdapterCheck(input, describer, options, report_);

@@ -25,7 +25,7 @@ void DialUpDevicesPage::Enter() {
   evaluation_->clear();
   const PppoeSupport support = FindPppoeSupport(PppPaths::ThisMachine());
   const auto result = RunDialUpDevices(state.adapters, !support.pppd.empty(), PppoeDevices(state.adapters, support),
-                                       ReadDeviceProblems("/sys"), state.options, report_);
+                                       ReadDeviceProblems(ThisMachinesSysfs()), state.options, report_);
   state.dialUpDevices = result.devices;
   state.pppoe = support;
   for (const auto& line : result.evaluation) evaluation_->Add(line.kind, QString::fromStdString(line.text));

@@ -186,7 +186,7 @@ int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out) {
   if (dump.Dump(input.links) != 0)
     std::fprintf(stderr, "orvelcheck: Die Netzwerkadapter lassen sich nicht auflisten.\n");
   input.osDescription = OsDescription();
-  input.deviceNodes = ReadDeviceProblems("/sys");
+  input.deviceNodes = ReadDeviceProblems(ThisMachinesSysfs());
   input.now = std::time(nullptr);
   const netlink::LinkDescriber describer;
   AdapterCheckResult step1 = RunAdapterCheck(input, describer, options.start, report);

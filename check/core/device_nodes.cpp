@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/paths.h"
+
 namespace ratimo::check {
 namespace {
 
@@ -23,6 +25,8 @@ bool HasDriver(const fs::path& device) {
 }
 
 }  // namespace
+
+fs::path ThisMachinesSysfs() { return SystemRoot() / "sys"; }
 
 std::vector<DeviceNode> ReadDeviceProblems(const fs::path& sys) {
   std::vector<DeviceNode> nodes;

@@ -27,6 +27,9 @@ struct DeviceNode {
 // Every device below `sys` (normally "/sys") with a problem, interfaces first.
 std::vector<DeviceNode> ReadDeviceProblems(const std::filesystem::path& sys);
 
+// This machine's sysfs: "/sys", below RATIMO_ROOT when that is set (a test's own devices).
+std::filesystem::path ThisMachinesSysfs();
+
 // The message of a problem number for a device of that name.
 std::string DeviceProblemText(int problem, const std::string& name);
 

@@ -86,11 +86,20 @@ TEST_F(LoginRun, ARunThatPassesLeavesTheExpectedLog) {
   EXPECT_EQ(Stored("FP"), 1u);
 
   // A configuration without a downstream rate is none: what was stored stays.
+  // (The device check reads the machine root's sysfs, empty above whatever this host has: an
+  // Ethernet card without a driver there is warned of.)
+  const fs::path card = root() / "sys/bus/pci/devices/0000:00:04.0";
+  fs::create_directories(card);
+  for (const auto& [name, value] : {std::pair{"class", "0x020000"}, {"vendor", "0x8086"}, {"device", "0x100e"}})
+    std::ofstream(card / name) << value << "\n";
   SetLineConfig("DS 0\r\nUS 640\r\nFP false\r\n");
   const auto noRate = test::RunBatchProcess(*near_, root());
   EXPECT_EQ(noRate.status, 0) << noRate.err;
   EXPECT_TRUE(noRate.Has("Download der Anschlusskonfigurations-Daten erfolgreich."));
   EXPECT_EQ(Stored("US"), 192u);
+  EXPECT_NE(ReadBytes(test::LogFileBelow(root())).find("Ethernet-Controller 8086:100e (PCI 0000:00:04.0)"),
+            std::string::npos);
+  fs::remove_all(root() / "sys");
 
   const auto json = test::RunBatchProcess(*near_, root(), {"--json"});
   EXPECT_EQ(json.status, 0);
