@@ -255,22 +255,31 @@ void PppEngine::Authenticated() {
 }
 
 void PppEngine::SessionFrame(std::span<const std::uint8_t> ppp) {
-  std::lock_guard lock(mutex_);
-  Event(PPP_EVENT_SESSION_FRAME, 0, 0);
-  if (!initialised_ || !running_) return;
-  const bool pfc = lcpFsm_.State() == FsmState::kOpened &&
-                   (lcp_.local.work.negotiate & OptionBit(wire::lcp::kProtocolCompression));
-  const auto parsed = wire::ParseProtocolField(ppp, pfc);
-  if (!parsed) {
-    if (parsed.Error() == wire::ProtocolFieldError::kCompressedNotNegotiated) {
-      Trace(TraceLevel::kWarning, "ppp_give_string: PFC not neg:\n");
-      Trace(TraceLevel::kWarning, "ppp_give_string: PFC not neg:protocol %02X\n", ppp[0]);
-    } else if (parsed.Error() == wire::ProtocolFieldError::kSecondByteEven) {
-      Trace(TraceLevel::kWarning, "ppp_give_string: second byte not odd:\n");
+  std::array<std::uint8_t, VjDecompressor::kMaxDatagram> copy;
+  std::span<const std::uint8_t> datagram;
+  std::function<void(std::span<const std::uint8_t>)> input;
+  {
+    std::lock_guard lock(mutex_);
+    Event(PPP_EVENT_SESSION_FRAME, 0, 0);
+    if (!initialised_ || !running_) return;
+    const bool pfc = lcpFsm_.State() == FsmState::kOpened &&
+                     (lcp_.local.work.negotiate & OptionBit(wire::lcp::kProtocolCompression));
+    const auto parsed = wire::ParseProtocolField(ppp, pfc);
+    if (!parsed) {
+      if (parsed.Error() == wire::ProtocolFieldError::kCompressedNotNegotiated) {
+        Trace(TraceLevel::kWarning, "ppp_give_string: PFC not neg:\n");
+        Trace(TraceLevel::kWarning, "ppp_give_string: PFC not neg:protocol %02X\n", ppp[0]);
+      } else if (parsed.Error() == wire::ProtocolFieldError::kSecondByteEven) {
+        Trace(TraceLevel::kWarning, "ppp_give_string: second byte not odd:\n");
+      }
+      return;
     }
-    return;
+    datagram = Dispatch(parsed->protocol, parsed->information, copy);
+    if (!datagram.empty()) input = ipInput_;
   }
-  Dispatch(parsed->protocol, parsed->information);
+  // Outside the lock: the stack's worker sends its answers through this engine, and would
+  // otherwise wait for the lock this thread holds while it hands the datagram on.
+  if (input) input(datagram);
 }
 
 void PppEngine::ControlInput(Fsm& fsm, std::span<const std::uint8_t> information) {
@@ -279,53 +288,55 @@ void PppEngine::ControlInput(Fsm& fsm, std::span<const std::uint8_t> information
   fsm.Input(packet->Code(), packet->Identifier(), packet->Data(), packet->Bytes());
 }
 
-void PppEngine::Dispatch(std::uint16_t protocol, std::span<const std::uint8_t> information) {
+std::span<const std::uint8_t> PppEngine::Dispatch(std::uint16_t protocol, std::span<const std::uint8_t> information,
+                                                  std::span<std::uint8_t> copy) {
   const bool authenticating = phase_ == PppPhase::kAuthenticate || phase_ == PppPhase::kNetwork;
   const bool ipUp = ipcpFsm_.State() == FsmState::kOpened;
   switch (protocol) {
     case proto::kLcp:
       ControlInput(lcpFsm_, information);
-      return;
+      return {};
     case proto::kPap:
     case proto::kChap: {
-      if (!authenticating) return;
+      if (!authenticating) return {};
       const auto packet = wire::ControlPacket::Check(information);
       if (!packet) {
         Trace(TraceLevel::kWarning, "short authentication packet\n");
-        return;
+        return {};
       }
       if (protocol == proto::kPap) pap_.Input(*packet);
       else chap_.Input(*packet);
-      return;
+      return {};
     }
     case proto::kIpcp:
       if (phase_ == PppPhase::kNetwork) ControlInput(ipcpFsm_, information);
-      return;
+      return {};
     case proto::kIp: {
-      if (!ipUp || !ipInput_ || information.size() < 4) return;
+      if (!ipUp || !ipInput_ || information.size() < 4) return {};
       const std::size_t total = wire::Get16(information, wire::ipv4::kTotalLength);
-      ipInput_(information.first(std::min(total, information.size())));
-      return;
+      return information.first(std::min(total, information.size()));
     }
     case proto::kVjCompressed:
     case proto::kVjUncompressed: {
       VjDecompressor& vj = ipcp_.Decompressor();
-      if (!ipUp || !vj.Active()) return;
+      if (!ipUp || !vj.Active()) return {};
       const auto result = protocol == proto::kVjCompressed ? vj.Compressed(information) : vj.Uncompressed(information);
       if (result.outcome == VjDecompressor::Outcome::kError)
         Trace(TraceLevel::kWarning, "Compressed TCP/IP packet error\n");
-      else if (result.outcome == VjDecompressor::Outcome::kDatagram && ipInput_)
-        ipInput_(result.datagram);
-      return;
+      if (result.outcome != VjDecompressor::Outcome::kDatagram || !ipInput_ || result.datagram.size() > copy.size())
+        return {};
+      // The decompressor's buffer changes with the next frame or a new IPCP.
+      std::copy(result.datagram.begin(), result.datagram.end(), copy.begin());
+      return copy.first(result.datagram.size());
     }
     default: {
-      if (lcpFsm_.State() != FsmState::kOpened) return;
+      if (lcpFsm_.State() != FsmState::kOpened) return {};
       // The rejected frame, cut to what fits behind our own protocol field and packet header.
       constexpr std::size_t kRoom = kScratchSize - proto::kProtocolFieldSize - proto::kControlHeaderSize;
       std::vector<std::uint8_t> reject(std::min(proto::kProtocolFieldSize + information.size(), kRoom));
       wire::EmitFrame(reject, protocol, information.first(reject.size() - proto::kProtocolFieldSize));
       SendPacket(proto::kLcp, cp::kProtocolReject, NextIdentifier(), reject);
-      return;
+      return {};
     }
   }
 }

@@ -86,7 +86,10 @@ class PppEngine final : public ISessionSink, private PppHost, private PppLink {
   void Reinitialise();
   void TakeDown();
   void ReportLcpOptions();
-  void Dispatch(std::uint16_t protocol, std::span<const std::uint8_t> information);
+  // Handles a control packet at once; an IP datagram is returned (copied into `copy` when it
+  // lives in the engine), to be handed on once the lock is let go.
+  std::span<const std::uint8_t> Dispatch(std::uint16_t protocol, std::span<const std::uint8_t> information,
+                                         std::span<std::uint8_t> copy);
   void ControlInput(Fsm& fsm, std::span<const std::uint8_t> information);
   void WaitWhileTermSent(const Fsm& fsm, bool& failed);
 
