@@ -7,6 +7,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "platform/rawether/delivery_batch.h"
 #include "probe/ip/ipv4_datagram.h"
 #include "probe/ip/lwip.h"
 #include "probe/wire/pppoe.h"
@@ -130,8 +131,9 @@ void IpStack::Input(std::span<const std::uint8_t> received) {
     queue_.emplace_back(datagram->begin(), datagram->end());
   }
   // Woken while this thread still held the queue's lock, the worker would at once wait for it
-  // again: on one CPU that is two more switches per datagram.
-  queueReady_.notify_one();
+  // again; and woken per datagram of a batch the link took up at once, it would take them one
+  // by one: on one CPU each is a switch there and back.
+  rawether::DeliveryBatch::Wake(queueReady_);
 }
 
 IpStack::Counters IpStack::Stats() const {
