@@ -268,7 +268,8 @@ QWidget* OptionsSheet::AboutPage() {
   auto* name = new QLabel(QString::fromStdString(ProgramNameLine(facts_.version)));
   QFont big = name->font();
   big.setBold(true);
-  big.setPointSizeF(big.pointSizeF() * 1.3);
+  // The program's font is set in pixels.
+  big.setPixelSize(big.pixelSize() * 13 / 10);
   name->setFont(big);
   layout->addWidget(name);
   layout->addWidget(new QLabel(QString::fromStdString(VersionLine(facts_.version))));

@@ -36,6 +36,14 @@ void RatmonDesktopTest::StartMeasuredLine() {
   StartServiceAndDesktop(lan, LAN);
 }
 
+void RatmonDesktopTest::StartIdleLan() {
+  auto lan = rig().netns("lan");
+  rig().veth(lan, "eth0", rig().netns("peer"), "eth0");
+  // Adapters are offered with their IPv4 address.
+  rig().address(lan, "eth0", "10.99.0.2/24");
+  StartServiceAndDesktop(lan, LAN);
+}
+
 void RatmonDesktopTest::StartDialUpService(const rig::Netns& ns) { StartServiceAndDesktop(ns, RAS); }
 
 void RatmonDesktopTest::StartServiceAndDesktop(const rig::Netns& ns, int mode) {
@@ -217,7 +225,14 @@ std::string RatmonDesktopTest::PixelColour(const std::string& window, int x, int
 }
 
 void RatmonDesktopTest::Screenshot(const std::string& window, const std::string& name) {
-  desktop_->screenshot(window, outputDir() / name);
+  // A window just mapped is one colour until it has painted itself.
+  const auto png = outputDir() / name;
+  waitFor(
+      [&] {
+        desktop_->screenshot(window, png);
+        return rig::runProcess({"identify", "-format", "%k", png.string()}).out != "1";
+      },
+      "a painted " + name);
 }
 
 std::string RatmonDesktopTest::Picture(const std::string& window) {
@@ -229,9 +244,21 @@ std::string RatmonDesktopTest::Picture(const std::string& window) {
   return bytes;
 }
 
+void RatmonDesktopTest::Focus(const std::string& window) {
+  Xdo({"windowactivate", "--sync", window});
+  waitFor([&] { return Xdo({"getwindowfocus"}).out == window + "\n"; }, "the keyboard on " + window);
+}
+
+void RatmonDesktopTest::Press(const std::string& window, const std::string& key) {
+  Focus(window);
+  // Through the keyboard itself, not sent to the window: keys then arrive after the focus did.
+  Xdo({"key", key});
+}
+
 bool RatmonDesktopTest::PressAndWaitForChange(const std::string& window, const std::string& key) {
+  Focus(window);
   const std::string before = Picture(window);
-  Xdo({"key", "--window", window, key});
+  Xdo({"key", key});
   return waitFor([&] { return Picture(window) != before; }, "a change after " + key + " in " + window);
 }
 

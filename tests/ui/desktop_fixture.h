@@ -26,6 +26,8 @@ class RatmonDesktopTest : public ServiceBusTest {
   // Namespaces, the shaped stream, the bus with vrxsvc (registered with the real engine) in
   // LAN mode on eth0, and the desktop.
   void StartMeasuredLine();
+  // The same without the stream: the service measures an idle eth0.
+  void StartIdleLan();
   // The service in dial-up mode in `ns` (no connection up), and the desktop.
   void StartDialUpService(const rig::Netns& ns);
   // The user's stored records before ratmon starts.
@@ -71,7 +73,12 @@ class RatmonDesktopTest : public ServiceBusTest {
   bool ShowsShapedRate(const std::string& window);
   // "#rrggbb" of one pixel of the window.
   std::string PixelColour(const std::string& window, int x, int y);
+  // The window's picture into outputDir() once it has painted itself.
   void Screenshot(const std::string& window, const std::string& name);
+  // Activates the window and waits until it has the keyboard.
+  void Focus(const std::string& window);
+  // Presses `key` in the window once it has the keyboard.
+  void Press(const std::string& window, const std::string& key);
   // Presses `key` in the window and waits until its picture changes: the next key then finds
   // the page or state this one brought, however slow the machine.
   bool PressAndWaitForChange(const std::string& window, const std::string& key);

@@ -118,7 +118,6 @@ TEST_F(Ratmon, OptionsSheetShowsItsPagesAndHandsTheChangesToTheServiceAndTheSess
     ASSERT_EQ(Reg({"add", main, "/v", name, "/t", "REG_DWORD", "/d", value, "/f"}).status, 0);
   StartRatmon({"-options"});
   const std::string sheet = WaitForWindow("Orvel Ratimo - Einstellungen");
-  Xdo({"windowactivate", "--sync", sheet});
   for (const char* page : {"allgemein", "zugangsumgebung", "optimierung", "verbindungstest", "info"}) {
     Screenshot(sheet, std::string("options-") + page + ".png");
     ASSERT_TRUE(PressAndWaitForChange(sheet, "ctrl+Tab"));
@@ -127,7 +126,7 @@ TEST_F(Ratmon, OptionsSheetShowsItsPagesAndHandsTheChangesToTheServiceAndTheSess
   ASSERT_TRUE(PressAndWaitForChange(sheet, "alt+w"));
   ASSERT_TRUE(PressAndWaitForChange(sheet, "alt+d"));
   Screenshot(sheet, "options-changed.png");
-  Xdo({"key", "--window", sheet, "Return"});
+  Press(sheet, "Return");
   EXPECT_TRUE(waitFor([&] { return Call({"get_LogEnabled"}).out == "ib 0 true\n"; }, "logging on in the service"));
   EXPECT_EQ(Reg({"query", "HKLM\\SOFTWARE\\Kestrona\\Orvel Ratimo\\Settings", "/v", "Logging"}).out.find("0xffffffff") !=
                 std::string::npos,
@@ -140,13 +139,54 @@ TEST_F(Ratmon, OptionsSheetShowsItsPagesAndHandsTheChangesToTheServiceAndTheSess
   EXPECT_EQ(ui::ProfileStore(*Registry::OpenDefault()).LoadProfile().startWithSystem, 1);
 }
 
+TEST_F(Ratmon, ChangedOptimisationAsksForARestartThroughLogindOrOnlySaysSoWithoutIt) {
+  StartIdleLan();
+  ui::UiProfile profile;
+  profile.optionsPage = 2;  // "Optimierung"
+  ASSERT_TRUE(Store().SaveProfile(profile));
+  ChildProcess logind({"/usr/bin/python3", FAKE_LOGIND, address()});
+  ASSERT_NE(logind.WaitForLine("ready"), "");
+  StartRatmon({"-options"});
+  std::string sheet = WaitForWindow("Orvel Ratimo - Einstellungen");
+  ASSERT_TRUE(PressAndWaitForChange(sheet, "alt+o"));  // "&Optimierung für Orvel"
+  Press(sheet, "Return");
+  const std::string question = WaitForWindow("Orvel Ratimo");
+  ASSERT_NE(question, "");
+  EXPECT_EQ(Call({"get_DslOptimized"}).out, "ib 0 true\n");
+  Screenshot(question, "restart-question.png");
+  const auto asked = Geometry(question);
+  Press(question, "alt+j");
+  EXPECT_EQ(logind.WaitForLine("reboot "), "reboot True");
+
+  // Without logind on the bus only the note: back to the standard values.
+  logind.Kill();
+  const auto logindOnTheBus = [&] {
+    return rig::runProcess({"busctl", "--address=" + address(), "call", "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                            "org.freedesktop.DBus", "NameHasOwner", "s", "org.freedesktop.login1"})
+               .out != "b false\n";
+  };
+  ASSERT_TRUE(waitFor([&] { return !logindOnTheBus(); }, "logind gone from the bus"));
+  ASSERT_EQ(RunRatmon({"/options"}).status, 0);
+  sheet = WaitForWindow("Orvel Ratimo - Einstellungen");
+  ASSERT_TRUE(PressAndWaitForChange(sheet, "alt+w"));  // "&Windows Standard"
+  Press(sheet, "Return");
+  const std::string note = WaitForWindow("Orvel Ratimo");
+  ASSERT_NE(note, "");
+  EXPECT_EQ(Call({"get_DslOptimized"}).out, "ib 0 false\n");
+  Screenshot(note, "restart-note.png");
+  // One line and one button: lower than the question.
+  const auto said = Geometry(note);
+  ASSERT_EQ(said.size(), 4u);
+  ASSERT_EQ(asked.size(), 4u);
+  EXPECT_LT(said[3], asked[3]);
+}
+
 TEST_F(Ratmon, VolumeLogPagesGoToTheUsersDataFolderAndOpenInTheBrowser) {
   StartMeasuredLine();
   const auto opened = RecordingProgram("xdg-open");
   StartRatmon({"-options"});
   const std::string sheet = WaitForWindow("Orvel Ratimo - Einstellungen");
-  Xdo({"windowactivate", "--sync", sheet});
-  Xdo({"key", "--window", sheet, "alt+a"});  // "&Anzeigen"
+  Press(sheet, "alt+a");  // "&Anzeigen"
   ASSERT_TRUE(waitFor([&] { return Recorded(opened).size() == 2; }, "the browser asked to open the log"));
   const auto frame = UserDataDir() / "Ratimo.htm";
   EXPECT_EQ(Recorded(opened), (std::vector<std::string>{frame.string(), "--"}));
@@ -158,12 +198,11 @@ TEST_F(Ratmon, VolumeLogPagesGoToTheUsersDataFolderAndOpenInTheBrowser) {
   EXPECT_TRUE(std::filesystem::exists(shot));
 
   // "&Löschen" asks first; "Nein" leaves the log alone.
-  Xdo({"key", "--window", sheet, "alt+l"});
+  Press(sheet, "alt+l");
   const std::string question = WaitForWindow(
       [&](const std::string& id) { return id != sheet && Title(id) == "Orvel Ratimo"; }, "the question before deleting");
   Screenshot(question, "clear-log-question.png");
-  Xdo({"windowactivate", "--sync", question});
-  Xdo({"key", "--window", question, "alt+n"});
+  Press(question, "alt+n");
   EXPECT_TRUE(waitFor([&] { return Title(question).empty(); }, "the question gone"));
 }
 
@@ -225,8 +264,7 @@ TEST_F(Ratmon, TestButtonAsksTheServiceToCheckTheLineAndOffersTheWizardWhenItFai
   const std::string question = WaitForWindow(
       [&](const std::string& id) { return id != compact && Title(id) == "Orvel Ratimo"; }, "the wizard question");
   Screenshot(question, "test-failed-question.png");
-  Xdo({"windowactivate", "--sync", question});
-  Xdo({"key", "--window", question, "alt+j"});
+  Press(question, "alt+j");
   EXPECT_TRUE(waitFor([&] { return Recorded(record).size() == 5; }, "the wizard started"));
   // The first "/p2" is gone; the rest are plain arguments, never a shell's words.
   EXPECT_EQ(Recorded(record), (std::vector<std::string>{"/x;", "rm", "-rf", "$HOME", "--"}));
@@ -274,8 +312,7 @@ TEST_F(Ratmon, FailedDialOffersTheWizardInADialogThatClosesItself) {
   EXPECT_TRUE(waitFor([&] { return dialog().empty(); }, "the dialog closing itself"));
   // The next one: "Ja" starts the wizard.
   ASSERT_TRUE(dialUntilTheDialog("the failed-dial dialog again"));
-  Xdo({"windowactivate", "--sync", shown});
-  Xdo({"key", "--window", shown, "alt+j"});
+  Press(shown, "alt+j");
   EXPECT_TRUE(waitFor([&] { return Recorded(record) == std::vector<std::string>{"--"}; }, "the wizard started"));
   EXPECT_TRUE(dialog().empty());
 }

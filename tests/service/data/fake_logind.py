@@ -3,7 +3,8 @@
 as the first argument. Inhibit hands out the write end of a pipe and prints "inhibit WHAT WHO
 MODE"; when every copy of that end is closed it prints "released". The lines "sleep", "wake",
 "shutdown" and "cancel" on standard input send PrepareForSleep(true/false) and
-PrepareForShutdown(true/false) and print "sent LINE". Reboot prints "reboot INTERACTIVE"."""
+PrepareForShutdown(true/false) and print "sent LINE". CanReboot answers the second argument
+("yes" when none is given) and prints "can-reboot"; Reboot prints "reboot INTERACTIVE"."""
 import os
 import sys
 
@@ -18,6 +19,7 @@ MANAGER = "org.freedesktop.login1.Manager"
 DBusGMainLoop(set_as_default=True)
 bus = dbus.bus.BusConnection(sys.argv[1])
 name = dbus.service.BusName("org.freedesktop.login1", bus)
+CAN_REBOOT = sys.argv[2] if len(sys.argv) > 2 else "yes"
 
 
 def watch_release(read_end):
@@ -37,6 +39,11 @@ class Manager(dbus.service.Object):
         os.close(write_end)
         print("inhibit", what, who, mode, flush=True)
         return handle
+
+    @dbus.service.method(MANAGER, in_signature="", out_signature="s")
+    def CanReboot(self):
+        print("can-reboot", flush=True)
+        return CAN_REBOOT
 
     @dbus.service.method(MANAGER, in_signature="b", out_signature="")
     def Reboot(self, interactive):
