@@ -20,6 +20,7 @@
 #include "common/network_mode.h"
 #include "platform/desktop_entry.h"
 #include "platform/paths.h"
+#include "ui/core/help_topics.h"
 #include "ui/core/program_version.h"
 #include "ui/error_box.h"
 #include "ui/failed_dial_dialog.h"
@@ -90,6 +91,7 @@ MainFrame::MainFrame(std::unique_ptr<Registry> registry, bool ownsProfile)
 
 MainFrame::~MainFrame() {
   frame_.Stop();
+  delete help_;
   if (ownsProfile_) SaveProfile();
 }
 
@@ -136,7 +138,7 @@ void MainFrame::BuildTrayMenu() {
   displayAction_ = trayMenu_.addAction(QStringLiteral("&Anzeige"), this, [this] { frame_.ToggleDisplay(); });
   displayAction_->setCheckable(true);
   trayMenu_.addAction(QStringLiteral("&Volumenzähler anzeigen"), this, [this] { frame_.ShowVolumeLog(UserDataDir()); });
-  trayMenu_.addAction(QStringLiteral("&Hilfe"))->setEnabled(false);
+  trayMenu_.addAction(QStringLiteral("&Hilfe"), this, [this] { ShowHelp(kHelpOverview); });
   trayMenu_.addAction(QStringLiteral("&Info..."), this, [] {
     QMessageBox::about(nullptr, QStringLiteral("Info über Orvel Ratimo"),
                        QStringLiteral("Orvel Ratimo\nDurchsatzanzeige für den Orvel DSL-Anschluss"));
@@ -297,11 +299,7 @@ void MainFrame::OpenOptions(std::int32_t page) {
     actions.clearLog = [this] { AskClearLog(); };
     actions.startWizard = [this] { StartWizard(); };
     actions.checkUpdate = [this] { ManualUpdateCheck(); };
-    actions.toolbarHint = [] {
-      Inform(QStringLiteral("Die Symbolleiste legt sich an einen Bildschirmrand und hält ihn für sich frei; "
-                            "sie lässt sich an jeden Rand ziehen oder frei auf den Bildschirm legen.\n\n"
-                            "Das Kompaktfenster ist ein kleines Fenster, das sich überall hinschieben lässt."));
-    };
+    actions.help = [this](int topic) { ShowHelp(topic); };
     actions.readAdapters = [this](std::int32_t mode, std::function<void(std::vector<AdapterItem>)> done) {
       frame_.ReadAdapters(mode, std::move(done));
     };
@@ -376,6 +374,14 @@ void MainFrame::AskClearLog() {
   Ask(QMessageBox::Question, QStringLiteral("Sollen die Verbindungsdaten wirklich gelöscht werden ?"), [this](bool yes) {
     if (yes) frame_.ClearLog();
   });
+}
+
+void MainFrame::ShowHelp(int topic) {
+  if (!help_) help_ = new HelpWindow;
+  help_->ShowTopic(topic);
+  help_->show();
+  help_->raise();
+  help_->activateWindow();
 }
 
 bool MainFrame::CheckForUpdate(std::function<void(const UpdateDownloadResult&, const UpdateFinding&)> done) {

@@ -17,6 +17,7 @@
 #include "ui/core/failed_dial.h"
 #include "ui/core/frame_logic.h"
 #include "ui/core/profile_store.h"
+#include "ui/help_window.h"
 #include "ui/options_sheet.h"
 #include "ui/rate_bar.h"
 #include "ui/update_download.h"
@@ -63,6 +64,7 @@ class MainFrame final : public QObject, public IFrameView {
   void OfferDesktopShortcut();
   void PromptRestart();
   void AskClearLog();
+  void ShowHelp(int topic);
   void AutomaticUpdateCheck();
   void ManualUpdateCheck();
   // Starts a download; `done` gets the description's verdict or the failure's text.
@@ -87,6 +89,7 @@ class MainFrame final : public QObject, public IFrameView {
   QString tooltip_;
   FailedDialRule failedDial_;
   QPointer<QDialog> failedDialDialog_;
+  QPointer<HelpWindow> help_;
   bool restartNeeded_ = false;
   int appliesRunning_ = 0;
   bool sheetFinished_ = false;  // closed with OK or Cancel while an apply was running

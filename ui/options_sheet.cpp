@@ -6,9 +6,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "common/network_mode.h"
+#include "ui/core/help_topics.h"
 #include "ui/core/wizard_command.h"
 
 namespace ratimo::ui {
@@ -51,10 +53,16 @@ OptionsSheet::OptionsSheet(SheetFacts facts, SheetActions actions)
   tabs_.setCurrentIndex(facts_.profile.optionsPage);
   connect(&tabs_, &QTabWidget::currentChanged, this, [this](int index) { actions_.pageChanged(index); });
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply |
+                                       QDialogButtonBox::Help);
   buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
   buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
   buttons->button(QDialogButtonBox::Apply)->setText(QStringLiteral("&Übernehmen"));
+  // Without a mnemonic: Alt+H is "&Hinweis"; F1 is the key for the help.
+  buttons->button(QDialogButtonBox::Help)->setText(QStringLiteral("Hilfe"));
+  const auto pageHelp = [this] { actions_.help(SheetHelpTopic(tabs_.currentIndex())); };
+  connect(buttons, &QDialogButtonBox::helpRequested, this, pageHelp);
+  connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, pageHelp);
   connect(buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this, [this] { Apply(); });
   connect(buttons, &QDialogButtonBox::accepted, this, [this] {
     Apply();
@@ -114,7 +122,7 @@ QWidget* OptionsSheet::GeneralPage() {
   Pair(display, always_, whileConnected_, choice.onlyWhileConnected);
   Pair(display, toolbar_, compact_, choice.compact);
   auto* hint = new QPushButton(QStringLiteral("&Hinweis"));
-  connect(hint, &QPushButton::clicked, this, [this] { actions_.toolbarHint(); });
+  connect(hint, &QPushButton::clicked, this, [this] { actions_.help(kHelpDisplays); });
   connect(display_, &QCheckBox::toggled, this, [this] { UpdateGeneral(); });
   displayLayout->addWidget(display_, 0, 0, 1, 2);
   displayLayout->addWidget(always_, 1, 0);

@@ -33,7 +33,9 @@ struct SheetActions {
   std::function<void(const UiProfile& profile, bool scaleReset, bool startSwitchedOff)> apply;
   // After OK or Cancel (not after the window's own close button).
   std::function<void()> finished;
-  std::function<void()> showLog, clearLog, startWizard, checkUpdate, toolbarHint;
+  std::function<void()> showLog, clearLog, startWizard, checkUpdate;
+  // The help's topic (ui/core/help_topics).
+  std::function<void(int topic)> help;
   std::function<void(std::int32_t mode, std::function<void(std::vector<AdapterItem>)>)> readAdapters;
 };
 

@@ -185,6 +185,27 @@ std::string RatmonDesktopTest::WaitForBar(const std::vector<int>& at, bool docke
       what);
 }
 
+std::string RatmonDesktopTest::StartOtherWindow(const std::string& geometry) {
+  rig().call({"spawn", "other", "-", "env", "DISPLAY=" + desktop_->display(), "xmessage", "-title", "Anderes Fenster",
+              "-geometry", geometry, "Ein anderes Programm"});
+  return desktop_->findWindow("^Anderes Fenster$");
+}
+
+bool RatmonDesktopTest::Above(const std::string& upper, const std::string& lower) {
+  // "_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x400007, 0x600014": bottom first.
+  std::istringstream list(
+      rig::runProcess({"xprop", "-display", desktop_->display(), "-root", "_NET_CLIENT_LIST_STACKING"}).out);
+  const unsigned long up = std::stoul(upper), low = std::stoul(lower);
+  bool lowerSeen = false;
+  for (std::string word; list >> word;) {
+    if (word.rfind("0x", 0) != 0) continue;
+    const unsigned long id = std::stoul(word, nullptr, 16);
+    if (id == low) lowerSeen = true;
+    if (id == up) return lowerSeen;
+  }
+  return false;
+}
+
 std::string RatmonDesktopTest::Title(const std::string& window) {
   std::string title = Xdo({"getwindowname", window}).out;
   if (!title.empty() && title.back() == '\n') title.pop_back();

@@ -64,6 +64,10 @@ class RatmonDesktopTest : public ServiceBusTest {
   // The toolbar at {x, y, width, height}, docked or floating. A change between the two brings a
   // new window; the old one shows the drag until the button comes up.
   std::string WaitForBar(const std::vector<int>& at, bool docked, const std::string& what);
+  // Another program's window titled "Anderes Fenster" at `geometry` ("WxH+X+Y").
+  std::string StartOtherWindow(const std::string& geometry);
+  // Whether the window manager stacks `upper` above `lower`.
+  bool Above(const std::string& upper, const std::string& lower);
   std::string Title(const std::string& window);
   // xprop's line for the window's property ("NAME(TYPE) = value", or that it has none).
   std::string Xprop(const std::string& window, const std::string& name);

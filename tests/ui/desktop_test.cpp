@@ -148,6 +148,11 @@ TEST_F(Ratmon, ChangedOptimisationAsksForARestartThroughLogindOrOnlySaysSoWithou
   ASSERT_NE(logind.WaitForLine("ready"), "");
   StartRatmon({"-options"});
   std::string sheet = WaitForWindow("Orvel Ratimo - Einstellungen");
+  // F1 shows the page's help.
+  Press(sheet, "F1");
+  const std::string help = WaitForWindow("Orvel Ratimo Hilfe - Optimierung");
+  Screenshot(help, "help-optimierung.png");
+  Press(help, "Escape");
   ASSERT_TRUE(PressAndWaitForChange(sheet, "alt+o"));  // "&Optimierung für Orvel"
   Press(sheet, "Return");
   const std::string question = WaitForWindow("Orvel Ratimo");
@@ -306,8 +311,18 @@ TEST_F(Ratmon, FailedDialOffersTheWizardInADialogThatClosesItself) {
         },
         what);
   };
+  // The user works in another program meanwhile.
+  const std::string other = StartOtherWindow("600x400+212+184");
+  Focus(other);
   ASSERT_TRUE(dialUntilTheDialog("the failed-dial dialog"));
+  // It comes up above that window once, then stacks like any other window.
+  EXPECT_TRUE(waitFor([&] { return Above(shown, other); }, "the dialog above the other window"));
+  EXPECT_TRUE(waitFor([&] { return Xprop(shown, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE") == std::string::npos; },
+                      "the dialog no longer kept on top"));
   Screenshot(shown, "failed-dial.png");
+  desktop().screenshot("root", outputDir() / "failed-dial-screen.png");
+  Focus(other);
+  EXPECT_TRUE(waitFor([&] { return Above(other, shown); }, "the other window over the dialog again"));
   // Left alone it goes by itself.
   EXPECT_TRUE(waitFor([&] { return dialog().empty(); }, "the dialog closing itself"));
   // The next one: "Ja" starts the wizard.
@@ -402,9 +417,7 @@ TEST_F(Ratmon, MaximisedWindowsKeepClearOfTheBarAndFullScreenGoesOverIt) {
   ASSERT_TRUE(Store().SaveProfile(profile));
   StartRatmon();
   const std::string bar = WaitForRates();
-  rig().call({"spawn", "other", "-", "env", "DISPLAY=" + desktop().display(), "xmessage", "-title", "Anderes Fenster",
-              "-geometry", "300x100+100+100", "Ein anderes Programm"});
-  const std::string other = desktop().findWindow("^Anderes Fenster$");
+  const std::string other = StartOtherWindow("300x100+100+100");
   ASSERT_EQ(Wmctrl({"-r", "Anderes Fenster", "-b", "add,maximized_vert,maximized_horz"}).status, 0);
   EXPECT_TRUE(waitFor(
       [&] {
@@ -414,25 +427,13 @@ TEST_F(Ratmon, MaximisedWindowsKeepClearOfTheBarAndFullScreenGoesOverIt) {
       "maximised window left of the bar"));
   desktop().screenshot("root", outputDir() / "maximised.png");
 
-  const auto stacking = [&] {
-    return rig::runProcess({"xprop", "-display", desktop().display(), "-root", "_NET_CLIENT_LIST_STACKING"}).out;
-  };
-  const auto above = [&](const std::string& a, const std::string& b) {
-    // Ids in the stacking list are hexadecimal, bottom first.
-    const std::string list = stacking();
-    char ha[32], hb[32];
-    std::snprintf(ha, sizeof ha, "0x%lx", std::stoul(a));
-    std::snprintf(hb, sizeof hb, "0x%lx", std::stoul(b));
-    const auto pa = list.find(ha), pb = list.find(hb);
-    return pa != std::string::npos && pb != std::string::npos && pa > pb;
-  };
-  EXPECT_TRUE(waitFor([&] { return above(bar, other); }, "bar above the maximised window"));
+  EXPECT_TRUE(waitFor([&] { return Above(bar, other); }, "bar above the maximised window"));
   ASSERT_EQ(Wmctrl({"-r", "Anderes Fenster", "-b", "add,fullscreen"}).status, 0);
-  EXPECT_TRUE(waitFor([&] { return Geometry(other) == std::vector<int>{0, 0, 1024, 768} && above(other, bar); },
+  EXPECT_TRUE(waitFor([&] { return Geometry(other) == std::vector<int>{0, 0, 1024, 768} && Above(other, bar); },
                       "full-screen window over the bar"));
   desktop().screenshot("root", outputDir() / "fullscreen.png");
   ASSERT_EQ(Wmctrl({"-r", "Anderes Fenster", "-b", "remove,fullscreen"}).status, 0);
-  EXPECT_TRUE(waitFor([&] { return above(bar, other); }, "bar on top again"));
+  EXPECT_TRUE(waitFor([&] { return Above(bar, other); }, "bar on top again"));
 }
 
 TEST_F(Ratmon, AutoHiddenBarLeavesTwoPixelsAndComesBackUnderTheCursor) {
