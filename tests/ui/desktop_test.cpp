@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <functional>
 
 #include "platform/desktop_entry.h"
 #include "platform/paths.h"
 #include "tests/rig/process.h"
 #include "tests/service/child_process.h"
 #include "tests/ui/desktop_fixture.h"
+#include "tests/ui/update_server.h"
 #include "ui/core/ui_profile.h"
 
 namespace ratimo::test {
@@ -186,9 +189,67 @@ TEST_F(Ratmon, ChangedOptimisationAsksForARestartThroughLogindOrOnlySaysSoWithou
   EXPECT_LT(said[3], asked[3]);
 }
 
+TEST_F(Ratmon, ManualUpdateCheckSaysWhatTheServerOffers) {
+  StartIdleLan();
+  const auto docroot = root() / "www";
+  std::filesystem::create_directories(docroot);
+  const auto offer = [&](int build) {
+    std::ofstream(docroot / "zqupdate.ini", std::ios::binary)
+        << ChecksummedDescription("[Version]\r\nBuild=" + std::to_string(build) + "\r\n");
+  };
+  const std::string server = ServeOnLoopback(rig(), outputDir(), docroot);
+  const std::string main = "HKLM\\SOFTWARE\\Kestrona\\Orvel Ratimo";
+  const auto updateUrl = [&](const std::string& url) {
+    ASSERT_EQ(Reg({"add", main, "/v", "UpdateUrl", "/t", "REG_SZ", "/d", url, "/f"}).status, 0);
+  };
+  ASSERT_EQ(Reg({"add", main, "/v", "Build", "/t", "REG_DWORD", "/d", "120", "/f"}).status, 0);
+  ui::UiProfile profile;
+  profile.optionsPage = 4;  // "Info"
+  profile.autoUpdate = 0;
+  ASSERT_TRUE(Store().SaveProfile(profile));
+  StartRatmon({"-options"});
+  const std::string sheet = WaitForWindow("Orvel Ratimo - Einstellungen");
+
+  struct Step {
+    const char* name;
+    std::function<void()> prepare;
+    std::string says;  // shown in the screenshot of the box
+    bool error;        // an error box, wider than an information box
+  };
+  const Step steps[] = {
+      {"update-current", [&] {
+         offer(120);
+         updateUrl(server + "%s");
+       },
+       "Sie verfügen bereits über die aktuelle Version.", false},
+      // No wizard beside this ratmon to carry the update out.
+      {"update-no-module", [&] { offer(121); },
+       "Das Update-Modul ist nicht verfügbar!\nBitte installieren Sie den Orvel Ratimo erneut.", false},
+      {"update-failed", [&] { updateUrl(server + "fehlt/%s"); },
+       "Der Download der Update-Informationen ist fehlgeschlagen!\n\nURL '" + server +
+           "fehlt/zqupdate.ini'\nHTTP Fehler 404, (Not Found)\n",
+       true},
+  };
+  for (const Step& step : steps) {
+    step.prepare();
+    Press(sheet, "alt+u");  // "Auf &Update prüfen"
+    const std::string box = WaitForWindow(
+        [&](const std::string& id) { return id != sheet && Title(id) == "Orvel Ratimo"; }, step.name);
+    ASSERT_NE(box, "");
+    Screenshot(box, std::string(step.name) + ".png");
+    const auto size = Geometry(box);
+    ASSERT_EQ(size.size(), 4u);
+    EXPECT_EQ(size[2] > 560, step.error) << step.name << " " << size[2] << ": " << step.says;
+    Press(box, "Return");
+    ASSERT_TRUE(waitFor([&] { return Title(box).empty(); }, std::string(step.name) + " closed"));
+  }
+}
+
 TEST_F(Ratmon, VolumeLogPagesGoToTheUsersDataFolderAndOpenInTheBrowser) {
   StartMeasuredLine();
   const auto opened = RecordingProgram("xdg-open");
+  // The volume is recorded: the page shows the running stream's connection.
+  ASSERT_EQ(Call({"put_LogEnabled", "b", "true"}).out, "i 0\n");
   StartRatmon({"-options"});
   const std::string sheet = WaitForWindow("Orvel Ratimo - Einstellungen");
   Press(sheet, "alt+a");  // "&Anzeigen"

@@ -1,46 +1,20 @@
 // The update description's download against lighttpd on loopback: whole bodies however they
 // arrive, the server's failures with their text, and the file the wizard's update run reads.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <fstream>
 
-#include "common/update_description.h"
 #include "platform/atomic_file.h"
 #include "tests/rig/rig.h"
 #include "tests/rig/rig_fixture.h"
+#include "tests/ui/update_server.h"
 #include "ui/core/update_check.h"
 #include "ui/update_download.h"
 
 namespace ratimo::ui {
 namespace {
-
-// A description whose first line carries the checksum of the rest.
-std::string Description(const std::string& body) {
-  std::string covered;
-  for (std::size_t i = 0; i < body.size(); ++i)
-    if (!(body[i] == '\r' && i + 1 < body.size() && body[i + 1] == '\n')) covered += body[i];
-  char checksum[16];
-  std::snprintf(checksum, sizeof checksum, "%08X", UpdateChecksum(covered));
-  return std::string(";") + checksum + "\r\n\r\n" + body;
-}
-
-// A port nobody listens on right now.
-int FreePort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-  close(s);
-  return ntohs(address.sin_port);
-}
 
 class UpdateDownloadTest : public rig::RigTest {
  protected:
@@ -49,22 +23,6 @@ class UpdateDownloadTest : public rig::RigTest {
     static char name[] = "update_download_test";
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-  }
-
-  // lighttpd on 127.0.0.1 serving `docroot`, its ".cgi" files run by the shell.
-  std::string Serve(const std::filesystem::path& docroot) {
-    const int port = FreePort();
-    const auto conf = outputDir() / "lighttpd.conf";
-    std::filesystem::create_directories(outputDir());
-    std::ofstream(conf) << "server.modules = ( \"mod_cgi\" )\n"
-                        << "server.document-root = \"" << docroot.string() << "\"\n"
-                        << "server.bind = \"127.0.0.1\"\nserver.port = " << port << "\n"
-                        << "server.errorlog = \"" << (outputDir() / "lighttpd-error.log").string() << "\"\n"
-                        << "cgi.assign = ( \".cgi\" => \"/bin/sh\" )\n"
-                        << "mimetype.assign = ( \"\" => \"text/plain\" )\n";
-    rig().call({"spawn", "www", "-", "lighttpd", "-D", "-f", conf.string()});
-    rig().call({"wait-port", "-", "tcp", std::to_string(port)});
-    return "http://127.0.0.1:" + std::to_string(port) + "/";
   }
 
   UpdateDownloadResult Download(UpdateDownload& download, const std::string& address, const std::filesystem::path& target) {
@@ -84,12 +42,12 @@ class UpdateDownloadTest : public rig::RigTest {
 TEST_F(UpdateDownloadTest, BodiesAndFailuresAsTheServerSendsThem) {
   const auto docroot = outputDir() / "www";
   std::filesystem::create_directories(docroot);
-  const std::string newer = Description("[Version]\r\nBuild=121\r\n");
-  const std::string equal = Description("[Version]\r\nBuild=120\r\n");
+  const std::string newer = test::ChecksummedDescription("[Version]\r\nBuild=121\r\n");
+  const std::string equal = test::ChecksummedDescription("[Version]\r\nBuild=120\r\n");
   // Over 2 KB: the release notes make it long.
   std::string notes = "[Version]\r\nBuild=122\r\nNotes=n\r\n<n>\r\n";
   while (notes.size() < 6000) notes += "{\\rtf1 Neu in dieser Version: schneller und besser.}\r\n";
-  const std::string big = Description(notes + "<\\n>\r\n");
+  const std::string big = test::ChecksummedDescription(notes + "<\\n>\r\n");
   const std::string wrong = ";DEADBEEF\r\n\r\n[Version]\r\nBuild=121\r\n";
   for (const auto& [name, content] : {std::pair{"newer.ini", newer}, std::pair{"equal.ini", equal},
                                       std::pair{"big.ini", big}, std::pair{"wrong.ini", wrong},
@@ -103,7 +61,7 @@ TEST_F(UpdateDownloadTest, BodiesAndFailuresAsTheServerSendsThem) {
         << "size=$(wc -c < \"$f\"); at=0\n"
         << "while [ $at -lt $size ]; do dd if=\"$f\" bs=1 skip=$at count=300 2>/dev/null; at=$((at+300)); sleep 0.05; done\n";
   }
-  const std::string base = Serve(docroot);
+  const std::string base = test::ServeOnLoopback(rig(), outputDir(), docroot);
   const auto target = outputDir() / "cache" / "ratimo" / kUpdateFileName;
 
   struct Case {
