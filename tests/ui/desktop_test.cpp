@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/atomic_file.h"
 #include "platform/desktop_entry.h"
 #include "platform/paths.h"
 #include "tests/rig/process.h"
@@ -252,10 +253,20 @@ TEST_F(Ratmon, VolumeLogPagesGoToTheUsersDataFolderAndOpenInTheBrowser) {
   ASSERT_EQ(Call({"put_LogEnabled", "b", "true"}).out, "i 0\n");
   StartRatmon({"-options"});
   const std::string sheet = WaitForWindow("Orvel Ratimo - Einstellungen");
+  // Bytes have been counted once the display shows the stream.
+  const std::string display = WaitForRates();
+  ASSERT_TRUE(waitFor([&] { return ShowsShapedRate(display); }, "shaped rate in " + Title(display)));
   Press(sheet, "alt+a");  // "&Anzeigen"
   ASSERT_TRUE(waitFor([&] { return Recorded(opened).size() == 2; }, "the browser asked to open the log"));
   const auto frame = UserDataDir() / "Ratimo.htm";
   EXPECT_EQ(Recorded(opened), (std::vector<std::string>{frame.string(), "--"}));
+  // The month and the connection pages beside the frame list the stream's adapter.
+  int listing = 0;
+  for (const auto& page : std::filesystem::directory_iterator(UserDataDir())) {
+    const std::string html = ReadWholeFile(page.path()).bytes;
+    if (page.path() != frame && html.find("size=\"2\">eth0</font>") != std::string::npos) ++listing;
+  }
+  EXPECT_EQ(listing, 2);
   // The pages as a browser shows them.
   const auto shot = outputDir() / "volume-log.png";
   const auto shown = rig::runProcess({"chromium-headless-shell", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
