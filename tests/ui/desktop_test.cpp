@@ -126,7 +126,13 @@ TEST_F(Ratmon, OptionsSheetShowsItsPagesAndHandsTheChangesToTheServiceAndTheSess
     Screenshot(sheet, std::string("options-") + page + ".png");
     ASSERT_TRUE(PressAndWaitForChange(sheet, "ctrl+Tab"));
   }
-  // Back on "Allgemein": start with the session and record the volume, then OK.
+  // Back on "Allgemein": "&Hinweis" explains the displays.
+  Press(sheet, "alt+h");
+  const std::string hint = WaitForWindow("Orvel Ratimo Hilfe - Symbolleiste und Kompaktfenster");
+  Screenshot(hint, "help-displays.png");
+  Press(hint, "Escape");
+  ASSERT_TRUE(waitFor([&] { return Title(hint).empty(); }, "the help closed"));
+  // Start with the session and record the volume, then OK.
   ASSERT_TRUE(PressAndWaitForChange(sheet, "alt+w"));
   ASSERT_TRUE(PressAndWaitForChange(sheet, "alt+d"));
   Screenshot(sheet, "options-changed.png");
