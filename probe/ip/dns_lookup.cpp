@@ -1,5 +1,6 @@
 #include "probe/ip/dns_lookup.h"
 
+#include <array>
 #include <vector>
 
 #include "probe/ip/dns_message.h"
@@ -8,46 +9,51 @@
 namespace ratimo::probe {
 namespace {
 
-struct Waiter {
+// One lookup: one control block for every query, so that a reply to an earlier query (to
+// either server) is taken while a later one is awaited.
+struct Exchange {
   IpStack& stack;
   const std::vector<std::uint8_t>& query;
-  bool answered = false;
+  std::array<std::uint32_t, 2> servers;  // 0: none
+  std::array<bool, 2> answered{};        // the server replied without an address
   std::optional<std::uint32_t> address;
+
+  bool Done() const {
+    if (address || !stack.Running()) return true;
+    for (std::size_t i = 0; i < servers.size(); ++i)
+      if (servers[i] != 0 && !answered[i]) return false;
+    return true;
+  }
 };
 
 // Runs on the stack's worker thread with the lock held.
-void OnReply(void* arg, struct udp_pcb*, struct pbuf* p, const ip_addr_t*, u16_t) {
-  auto& waiter = *static_cast<Waiter*>(arg);
+void OnReply(void* arg, struct udp_pcb*, struct pbuf* p, const ip_addr_t* from, u16_t port) {
+  auto& exchange = *static_cast<Exchange*>(arg);
   std::vector<std::uint8_t> message(p->tot_len);
   pbuf_copy_partial(p, message.data(), p->tot_len, 0);
   pbuf_free(p);
-  const auto reply = dns::DecodeReply(message, waiter.query);
-  if (reply.kind == dns::ReplyKind::kOtherQuery || waiter.answered) return;
-  waiter.answered = true;
-  if (reply.kind == dns::ReplyKind::kAddress) waiter.address = reply.address;
-  waiter.stack.WakeWaiters();
+  if (port != dns::kServerPort || exchange.address) return;
+  const auto reply = dns::DecodeReply(message, exchange.query);
+  if (reply.kind == dns::ReplyKind::kOtherQuery) return;
+  for (std::size_t i = 0; i < exchange.servers.size(); ++i) {
+    if (exchange.servers[i] == 0 || exchange.servers[i] != ip4_addr_get_u32(ip_2_ip4(from))) continue;
+    if (reply.kind == dns::ReplyKind::kAddress) exchange.address = reply.address;
+    // The same server as both primary and secondary has answered for both.
+    exchange.answered[i] = true;
+  }
+  exchange.stack.WakeWaiters();
 }
 
-// One query to one server; the control block lives only for this exchange.
-std::optional<std::uint32_t> Ask(IpStack& stack, std::uint32_t server, const std::vector<std::uint8_t>& query) {
-  Waiter waiter{stack, query, false, std::nullopt};
-  IpStack::Guard guard(stack);
-  if (!stack.Running()) return std::nullopt;
-  struct udp_pcb* pcb = udp_new();
-  if (!pcb) return std::nullopt;
+// Sends the query to one server; false when it cannot be sent.
+bool Send(struct udp_pcb* pcb, std::uint32_t server, const std::vector<std::uint8_t>& query) {
+  struct pbuf* p = pbuf_alloc(PBUF_TRANSPORT, static_cast<u16_t>(query.size()), PBUF_RAM);
+  if (!p) return false;
+  pbuf_take(p, query.data(), static_cast<u16_t>(query.size()));
   ip_addr_t to;
   ip_addr_set_ip4_u32_val(to, server);
-  struct pbuf* p = pbuf_alloc(PBUF_TRANSPORT, static_cast<u16_t>(query.size()), PBUF_RAM);
-  if (p && udp_connect(pcb, &to, dns::kServerPort) == ERR_OK) {
-    udp_recv(pcb, &OnReply, &waiter);
-    pbuf_take(p, query.data(), static_cast<u16_t>(query.size()));
-    if (udp_send(pcb, p) == ERR_OK)
-      guard.WaitUntil(std::chrono::steady_clock::now() + kDnsWait,
-                      [&] { return waiter.answered || !stack.Running(); });
-  }
-  if (p) pbuf_free(p);
-  udp_remove(pcb);
-  return waiter.address;
+  const bool sent = udp_sendto(pcb, p, &to, dns::kServerPort) == ERR_OK;
+  pbuf_free(p);
+  return sent;
 }
 
 }  // namespace
@@ -55,16 +61,25 @@ std::optional<std::uint32_t> Ask(IpStack& stack, std::uint32_t server, const std
 std::optional<std::uint32_t> DnsLookup(IpStack& stack, std::string_view host) {
   const auto query = dns::EncodeQuery(host, dns::kQueryId);
   if (!query) return std::nullopt;
-  IpStack::Config config;
-  {
-    IpStack::Guard guard(stack);
-    config = stack.Configuration();
+  IpStack::Guard guard(stack);
+  if (!stack.Running()) return std::nullopt;
+  const IpStack::Config& config = stack.Configuration();
+  Exchange exchange{stack, *query, {config.primaryDns, config.secondaryDns}, {}, std::nullopt};
+  if (exchange.Done()) return std::nullopt;
+  struct udp_pcb* pcb = udp_new();
+  if (!pcb) return std::nullopt;
+  if (udp_bind(pcb, IP4_ADDR_ANY, 0) == ERR_OK) {
+    udp_recv(pcb, &OnReply, &exchange);
+    for (const auto wait : kDnsRoundWaits) {
+      for (std::size_t i = 0; i < exchange.servers.size() && !exchange.Done(); ++i) {
+        if (exchange.servers[i] == 0 || exchange.answered[i]) continue;
+        if (Send(pcb, exchange.servers[i], *query))
+          guard.WaitUntil(std::chrono::steady_clock::now() + wait, [&] { return exchange.Done() || exchange.answered[i]; });
+      }
+    }
   }
-  for (const std::uint32_t server : {config.primaryDns, config.secondaryDns}) {
-    if (server == 0) continue;
-    if (auto address = Ask(stack, server, *query)) return address;
-  }
-  return std::nullopt;
+  udp_remove(pcb);
+  return exchange.address;
 }
 
 }  // namespace ratimo::probe

@@ -24,7 +24,11 @@ class ProbeSessionTest : public rig::RigTest {
     rig().veth(near, "eth0", far, "eth0");
     isp_.emplace(rig().pppPeer("isp", far, "eth0",
                                {"--service", "internet", "--auth", "pap", "--account", "alice:secret",
-                                "--host", "www.test=10.64.0.1", "--docroot", docroot.string()}));
+                                "--host", "www.test=10.64.0.1", "--docroot", docroot.string(),
+                                // A second DNS server that never answers: the first query after
+                                // IPCP, which the guest can lose while its ppp0 comes up, must
+                                // be asked again of the first server.
+                                "--pppd-option", "ms-dns 10.64.0.99"}));
     inNear_.emplace(near);
     ClearEvents();
     library_.emplace(clock_, rawether::OpenPacketLink, true);
@@ -36,13 +40,6 @@ class ProbeSessionTest : public rig::RigTest {
                            Reported(PPP_ADDRESS_PRIMARY_DNS), Reported(PPP_ADDRESS_SECONDARY_DNS)},
                           *sender_),
               1);
-  }
-
-  // The first datagrams can be lost while the guest's ppp0 comes up: asks again like a client.
-  std::optional<std::uint32_t> Resolve(const std::string& name) {
-    std::optional<std::uint32_t> address;
-    for (int attempt = 0; attempt < 3 && !address; ++attempt) address = probe::DnsLookup(*stack_, name);
-    return address;
   }
 
   void EndSession() {

@@ -32,7 +32,7 @@ TEST_F(CompressedPeer, DownloadTravelsWithCompressedHeadersAndArrivesWhole) {
   ASSERT_NO_FATAL_FAILURE(StartSession(docroot, &compression));
   // pppd acks our request for 16 slots with slot ids always sent.
   isp().waitConsole("sent \\[IPCP ConfAck .*<compress VJ 0f 00>");
-  ASSERT_TRUE(Resolve("www.test"));
+  ASSERT_TRUE(probe::DnsLookup(stack(), "www.test"));
 
   {
     probe::http::HttpClient client(stack());

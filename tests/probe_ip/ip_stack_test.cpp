@@ -7,6 +7,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -202,6 +204,54 @@ TEST_F(IpStackTest, LookupFallsBackToTheSecondaryServer) {
   ASSERT_EQ(stack_.Init(Config(kDns1, kDns2), link_), 1);
   EXPECT_EQ(DnsLookup(stack_, "www.test"), test::Address("10.77.0.9"));
   EXPECT_EQ(link_.Count([](const Bytes& d) { return test::Protocol(d) == 17; }), 2u);
+}
+
+// A query lost on its way (the server not ready yet right after the link came up) is asked
+// again after the short first wait; a server that stays silent hands over to the next, whose
+// late answer to the first query still counts.
+TEST_F(IpStackTest, LostQueriesAreAskedAgainAndLateAnswersCount) {
+  const auto queries = [](std::uint32_t server) {
+    return [server](const Bytes& d) { return test::Protocol(d) == 17 && test::Destination(d) == server; };
+  };
+  const struct Case {
+    const char* what;
+    std::uint32_t secondary;
+    std::function<std::vector<Bytes>(const Bytes&, std::size_t)> peer;  // the datagram, its number from 1
+    std::size_t toPrimary, toSecondary;
+  } cases[] = {
+      {"the first query is lost, its repeat answered", 0,
+       [](const Bytes& d, std::size_t n) {
+         return n == 1 ? std::vector<Bytes>{}
+                       : DnsServer(kDns1, [](const Bytes& q) { return std::vector<Bytes>{Answer(q, 0x8180)}; })(d);
+       },
+       2, 0},
+      {"the primary answers its first query only while the secondary is asked", kDns2,
+       [first = std::make_shared<Bytes>()](const Bytes& d, std::size_t n) {
+         if (n == 1) *first = d;
+         if (n != 2) return std::vector<Bytes>{};
+         return DnsServer(kDns1, [](const Bytes& q) { return std::vector<Bytes>{Answer(q, 0x8180)}; })(*first);
+       },
+       1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    IpStack stack;
+    ScriptedLink link{stack};
+    std::size_t count = 0;
+    link.peer = [&](const Bytes& d) { return c.peer(d, ++count); };
+    ASSERT_EQ(stack.Init(Config(kDns1, c.secondary), link), 1);
+    EXPECT_EQ(DnsLookup(stack, "www.test"), test::Address("10.77.0.9"));
+    EXPECT_EQ(link.Count(queries(kDns1)), c.toPrimary);
+    EXPECT_EQ(link.Count(queries(kDns2)), c.toSecondary);
+    stack.Deinit();
+  }
+}
+
+// A server that never answers is asked once per round, then the lookup gives up.
+TEST_F(IpStackTest, ASilentServerIsAskedOncePerRound) {
+  ASSERT_EQ(stack_.Init(Config(kDns1, 0), link_), 1);
+  EXPECT_FALSE(DnsLookup(stack_, "www.test"));
+  EXPECT_EQ(link_.Count([](const Bytes& d) { return test::Protocol(d) == 17; }), std::size(kDnsRoundWaits));
 }
 
 TEST_F(IpStackTest, LookupsThatFailAtOnce) {

@@ -26,7 +26,7 @@ TEST_F(PppPeer, ResolveDownloadAndPostOverTheProbesOwnSession) {
   std::ofstream(docroot / "upload" / "report.htm") << "angekommen";
 
   ASSERT_NO_FATAL_FAILURE(StartSession(docroot));
-  EXPECT_EQ(Resolve("www.test"), probe::test::Address("10.64.0.1"));
+  EXPECT_EQ(probe::DnsLookup(stack(), "www.test"), probe::test::Address("10.64.0.1"));
 
   {
     probe::http::HttpClient client(stack());
