@@ -145,6 +145,14 @@ void Fsm::Input(std::uint8_t code, std::uint8_t identifier, std::span<const std:
       state_ = FsmState::kListen;
     return;
   }
+  if (!heardPeer_ && code == cp::kConfigureRequest && state_ == FsmState::kReqSent && k_.repeatOnPeersFirstRequest)
+    SendConfigureRequest();
+  Dispatch(code, identifier, data);
+  // Also after a negotiation this packet began.
+  heardPeer_ = true;
+}
+
+void Fsm::Dispatch(std::uint8_t code, std::uint8_t identifier, std::span<const std::uint8_t> data) {
   switch (code) {
     case cp::kConfigureRequest:
       OnConfigureRequest(identifier, data);
@@ -214,6 +222,7 @@ void Fsm::OnConfigureRequest(std::uint8_t identifier, std::span<const std::uint8
 }
 
 void Fsm::BeginNegotiation() {
+  heardPeer_ = false;
   protocol_.Starting();
   SendConfigureRequest();
   state_ = FsmState::kReqSent;

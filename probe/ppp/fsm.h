@@ -30,6 +30,12 @@ struct FsmConstants {
   int maxNaks;
   int maxTerminateRequests;
   std::int64_t restartMs;
+  // The peer's first Configure-Request, while ours is still unanswered, makes ours go out again
+  // at once (before the answer to the peer's, so the peer cannot have opened yet): ours was
+  // probably lost because it arrived before the peer listened, and waiting for the restart
+  // timer would cost the user its whole interval. Stale answers to the first carry its
+  // identifier and are discarded.
+  bool repeatOnPeersFirstRequest = false;
 };
 
 // The recognised-codes mask of a protocol that knows codes 1 to `last`.
@@ -103,6 +109,8 @@ class Fsm {
   void Reset();
   void Timeout();
   void SendTerminateRequest();
+  // A packet of a code the protocol knows.
+  void Dispatch(std::uint8_t code, std::uint8_t identifier, std::span<const std::uint8_t> data);
   // Checks the peer's request and answers it; nullopt when the request was malformed.
   std::optional<bool> AnswerRequest(std::uint8_t identifier, std::span<const std::uint8_t> data);
   void OnConfigureRequest(std::uint8_t identifier, std::span<const std::uint8_t> data);
@@ -122,6 +130,7 @@ class Fsm {
   std::uint8_t flags_ = 0;
   std::uint8_t lastRequestId_ = 0;
   int restart_ = 0;
+  bool heardPeer_ = false;  // in this negotiation
   int nakCount_ = 0;
   Timers::Id timer_ = 0;
   std::uint64_t timerGeneration_ = 0;

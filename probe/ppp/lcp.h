@@ -36,7 +36,9 @@ inline constexpr std::uint16_t kChapMd5 = 0x2000;
 inline constexpr std::uint16_t kChapSuggestedLast = 0x8000;
 }  // namespace lcp_will
 
-inline constexpr FsmConstants kLcpConstants{wire::ppp::kLcp, CodesUpTo(11), 20, 10, 10, 3000};
+// A concentrator starts its PPP side only once it granted the session, so LCP's first request
+// can arrive before anyone listens.
+inline constexpr FsmConstants kLcpConstants{wire::ppp::kLcp, CodesUpTo(11), 20, 10, 10, 3000, true};
 
 class Lcp final : public FsmProtocol {
  public:

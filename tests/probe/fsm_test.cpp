@@ -207,5 +207,39 @@ TEST(Fsm, ProtocolRejectEchoReplyAndDiscardChangeNothing) {
   }
 }
 
+// With the repeat on (LCP): our request goes out again, ahead of the answer, only for the
+// peer's first packet of a negotiation when it is a Configure-Request while ours is unanswered.
+TEST(Fsm, ThePeersFirstRequestRepeatsOursUnanswered) {
+  constexpr FsmConstants kRepeating{kProtocol, CodesUpTo(11), 20, 10, 10, 3000, true};
+  const struct Case {
+    const char* what;
+    std::vector<std::uint8_t> received;  // after the negotiation began with our request
+    Codes sent;                          // after our first request
+    S state;
+  } cases[] = {
+      {"the peer's request first", {cp::kConfigureRequest}, {cp::kConfigureRequest, cp::kConfigureAck}, S::kAckSent},
+      {"then another request", {cp::kConfigureRequest, cp::kConfigureRequest},
+       {cp::kConfigureRequest, cp::kConfigureAck, cp::kConfigureAck}, S::kAckSent},
+      {"our request answered first", {cp::kConfigureAck, cp::kConfigureRequest}, {cp::kConfigureAck}, S::kOpened},
+      {"our request naked first", {cp::kConfigureNak, cp::kConfigureRequest},
+       {cp::kConfigureRequest, cp::kConfigureAck}, S::kAckSent},
+      {"an echo first", {cp::kEchoRequest, cp::kConfigureRequest}, {cp::kConfigureAck}, S::kAckSent},
+  };
+  static constexpr std::uint8_t kPacket[] = {0, kPeerId, 0, 4};
+  for (const Case& c : cases) {
+    RecordingHost host;
+    ScriptedProtocol protocol(host);
+    Fsm fsm(host, kRepeating, protocol);
+    fsm.Initialise();
+    fsm.Open(true);
+    fsm.Start();
+    ASSERT_EQ(host.sent, Codes{cp::kConfigureRequest});
+    host.sent.clear();
+    for (const std::uint8_t code : c.received) fsm.Input(code, kPeerId, {}, kPacket);
+    EXPECT_EQ(host.sent, c.sent) << c.what;
+    EXPECT_EQ(fsm.State(), c.state) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace ratimo::probe
