@@ -1,35 +1,19 @@
 #include "check/app/access_page.h"
 
-#include <QHBoxLayout>
-
 #include "check/app/desktop.h"
-#include "check/app/result_list.h"
 #include "check/core/adapter_check.h"
-#include "lineprobe3.h"
 
 namespace ratimo::check {
 
 AccessPage::AccessPage(ISheet& sheet)
-    : WizardPage(sheet, Page::AccessProbe, QStringLiteral("(keine Routerunterstützung!)")),
-      adapters_(new QListWidget),
-      results_(new ResultList),
-      progress_(new QProgressBar),
-      button_(new QPushButton(QStringLiteral("Test &starten"))),
-      pageReport_(sheet.State(), *results_, progress_),
-      report_(this, pageReport_, abort_) {
+    : ProbeStepPage(sheet, Page::AccessProbe, TestButtonTexts(), QStringLiteral("(keine Routerunterstützung!)")),
+      adapters_(new QListWidget) {
   body_->addWidget(new QLabel(QStringLiteral("Netzwerkadapter")));
   adapters_->setMaximumHeight(70);
   adapters_->setSelectionMode(QAbstractItemView::NoSelection);
   body_->addWidget(adapters_);
   body_->addWidget(results_, 1);
-  auto* row = new QHBoxLayout;
-  progress_->setTextVisible(false);
-  row->addWidget(progress_, 1);
-  button_->setAutoDefault(false);
-  button_->setMinimumWidth(button_->fontMetrics().horizontalAdvance(QStringLiteral("Test wiederholen")) + 32);
-  row->addWidget(button_);
-  body_->addLayout(row);
-  connect(button_, &QPushButton::clicked, this, [this] { Running() ? Abort() : StartTest(); });
+  AddButtonRow();
 }
 
 void AccessPage::Enter() {
@@ -43,14 +27,8 @@ void AccessPage::Enter() {
 
 void AccessPage::StartTest() {
   WizardState& state = sheet_.State();
-  results_->clear();
+  Starting();
   progress_->setRange(0, 40);
-  progress_->setValue(0);
-  sheet_.Nav().At(Page::AccessProbe).passed = false;
-  sheet_.SetButtons(WizardButtons::None);
-  button_->setText(QStringLiteral("Test &abbrechen"));
-  button_->setEnabled(true);
-  abort_ = false;
   AccessProbeSettings settings;
   settings.login = AccessTestLogin(state.settings);
   settings.setupMode = state.options.setupMode;
@@ -62,27 +40,17 @@ void AccessPage::StartTest() {
   });
 }
 
-void AccessPage::Abort() {
-  button_->setEnabled(false);
-  button_->setText(QStringLiteral("bitte warten.."));
-  abort_ = true;
-  http_abort();
-}
-
-bool AccessPage::Stop(std::chrono::milliseconds limit) {
-  if (Running()) Abort();
-  return worker_.Join(limit);
-}
-
 void AccessPage::Finished(const AdapterTable& adapters, const AccessProbeResult& result) {
   WizardState& state = sheet_.State();
   state.adapters = adapters;
-  button_->setText(QStringLiteral("Test &wiederholen"));
-  button_->setEnabled(true);
+  Ended();
   Navigation::PageState& page = sheet_.Nav().At(Page::AccessProbe);
   page.passed = result.passed;
   page.nextOk = result.nextOk;
   page.nextFail = result.nextFail;
+  state.testFlags = result.testFlags;
+  state.lineConfigUrl = result.lineConfigUrl;
+  state.reportUrl = result.reportUrl;
   sheet_.SetShowLog(result.showLog);
   if (result.routerRestorable) {
     Inform(this, QStringLiteral(

@@ -7,10 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "check/app/result_list.h"
 #include "check/app/user_data_dialog.h"
 #include "check/core/wizard_settings.h"
-#include "lineprobe3.h"
 #include "probe/session/ip_transfer.h"
 
 namespace ratimo::check {
@@ -29,16 +27,11 @@ std::vector<Provider> ListedProviders(const WizardState& state) {
 }  // namespace
 
 ProviderPage::ProviderPage(ISheet& sheet)
-    : WizardPage(sheet, Page::Provider),
+    : ProbeStepPage(sheet, Page::Provider, TestButtonTexts()),
       providers_(new QComboBox),
       test_(new QRadioButton(QStringLiteral("&Testkennung"))),
       own_(new QRadioButton(QStringLiteral("&Eigene Kennung"))),
-      enterData_(new QPushButton(QStringLiteral("&Zugangsdaten eingeben"))),
-      results_(new ResultList),
-      progress_(new QProgressBar),
-      button_(new QPushButton(QStringLiteral("Test &starten"))),
-      pageReport_(sheet.State(), *results_, progress_),
-      report_(this, pageReport_, abort_) {
+      enterData_(new QPushButton(QStringLiteral("&Zugangsdaten eingeben"))) {
   auto* choice = new QGridLayout;
   choice->addWidget(new QLabel(QStringLiteral("Internet Provider")), 0, 0);
   choice->addWidget(providers_, 1, 0);
@@ -59,17 +52,10 @@ ProviderPage::ProviderPage(ISheet& sheet)
   body_->addWidget(new QLabel(QStringLiteral("Ergebnis")));
   body_->addWidget(results_, 1);
   body_->addWidget(new QLabel(QStringLiteral("Verbindungsstatus")));
-  auto* row = new QHBoxLayout;
-  progress_->setTextVisible(false);
-  row->addWidget(progress_, 1);
-  button_->setAutoDefault(false);
-  button_->setMinimumWidth(button_->fontMetrics().horizontalAdvance(QStringLiteral("Test wiederholen")) + 32);
-  row->addWidget(button_);
-  body_->addLayout(row);
+  AddButtonRow();
   connect(providers_, &QComboBox::currentIndexChanged, this, &ProviderPage::Select);
   connect(test_, &QRadioButton::toggled, this, &ProviderPage::AccountKindChanged);
   connect(enterData_, &QPushButton::clicked, this, &ProviderPage::EnterUserData);
-  connect(button_, &QPushButton::clicked, this, [this] { Running() ? Abort() : StartTest(); });
 }
 
 void ProviderPage::Enter() {
@@ -78,7 +64,7 @@ void ProviderPage::Enter() {
   progress_->setRange(0, 7);
   progress_->setValue(0);
   results_->clear();
-  button_->setText(QStringLiteral("Test &starten"));
+  button_->setText(texts_.start);
   results_->Add(LogKind::Info, QStringLiteral("Drücken Sie auf Test starten, nachdem Sie Ihren Internet Provider und die zu prüfende"));
   results_->Add(LogKind::Continuation, QStringLiteral("Kennung ausgwählt haben."));
   results_->Add(LogKind::Info, QStringLiteral("Der Einwahltest mit Ihren Zugangsdaten kann je nach der Art Ihres Tarifs kostenpflichtig sein."));
@@ -134,15 +120,9 @@ bool ProviderPage::EnterUserData() {
 
 void ProviderPage::StartTest() {
   if (OwnData() && (account_.user.empty() || account_.password.empty()) && !EnterUserData()) return;
-  results_->clear();
-  progress_->setValue(0);
-  sheet_.Nav().At(Page::Provider).passed = false;
-  sheet_.SetButtons(WizardButtons::None);
-  button_->setText(QStringLiteral("Test &abbrechen"));
-  button_->setEnabled(true);
+  Starting();
   for (QWidget* control : std::initializer_list<QWidget*>{providers_, test_, own_, enterData_})
     control->setEnabled(false);
-  abort_ = false;
   const ProviderLogin login{list_[providers_->currentIndex()], account_, OwnData()};
   worker_.Start([this, login, adapters = sheet_.State().adapters] {
     const ProviderLoginResult result = RunProviderLogin(adapters, login, report_, abort_);
@@ -150,20 +130,8 @@ void ProviderPage::StartTest() {
   });
 }
 
-void ProviderPage::Abort() {
-  button_->setEnabled(false);
-  button_->setText(QStringLiteral("bitte warten.."));
-  abort_ = true;
-}
-
-bool ProviderPage::Stop(std::chrono::milliseconds limit) {
-  if (Running()) Abort();
-  return worker_.Join(limit);
-}
-
 void ProviderPage::Finished(const ProviderLoginResult& result) {
-  button_->setText(QStringLiteral("Test &wiederholen"));
-  button_->setEnabled(true);
+  Ended();
   providers_->setEnabled(true);
   Select(providers_->currentIndex());
   progress_->setValue(result.passed ? 7 : 0);

@@ -3,33 +3,24 @@
 // over every adapter that passed the access test.
 #pragma once
 #include <QComboBox>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QRadioButton>
-#include <atomic>
 #include <vector>
 
-#include "check/app/page_report.h"
-#include "check/app/queued_report.h"
-#include "check/app/step_worker.h"
-#include "check/app/wizard_page.h"
+#include "check/app/probe_step_page.h"
 #include "check/core/provider_login_step.h"
 
 namespace ratimo::check {
 
-class ProviderPage final : public WizardPage {
+class ProviderPage final : public ProbeStepPage {
  public:
   explicit ProviderPage(ISheet& sheet);
   void Enter() override;
-  bool Running() const override { return worker_.Running(); }
-  bool Stop(std::chrono::milliseconds limit) override;
 
  private:
   void Select(int index);
   void AccountKindChanged();
   bool EnterUserData();
-  void StartTest();
-  void Abort();
+  void StartTest() override;
   void Finished(const ProviderLoginResult& result);
   bool OwnData() const { return own_->isChecked(); }
 
@@ -37,13 +28,6 @@ class ProviderPage final : public WizardPage {
   QRadioButton* test_;
   QRadioButton* own_;
   QPushButton* enterData_;
-  ResultList* results_;
-  QProgressBar* progress_;
-  QPushButton* button_;
-  PageReport pageReport_;
-  std::atomic<bool> abort_{false};
-  QueuedReport report_;
-  StepWorker worker_;
   std::vector<Provider> list_;
   probe::session::Account account_;
   bool ownEntered_ = false;

@@ -5,6 +5,7 @@
 
 #include "check/app/desktop.h"
 #include "check/app/error_code_dialog.h"
+#include "check/app/upload_dialog.h"
 #include "check/core/end_evaluation.h"
 #include "check/core/run_marks.h"
 
@@ -63,7 +64,11 @@ void WizardApp::Activate() {
 
 void WizardApp::NewRun() {
   DropSheet();
-  sheet_ = new WizardSheet(state_, {[this](bool showLog) { Finish(showLog); }, [] { QCoreApplication::quit(); }});
+  // What the last run's access test asked for is not this run's.
+  state_.testFlags = 0;
+  state_.lineConfigUrl.clear();
+  state_.reportUrl.clear();
+  sheet_ = new WizardSheet(state_, {[this](bool showLog) { Finish(showLog); }, [this] { Quit(); }});
   logDialog_.hide();
   sheet_->show();
 }
@@ -80,7 +85,7 @@ void WizardApp::DropSheet() {
 void WizardApp::Finish(bool showLog) {
   DropSheet();
   if (!showLog) {
-    QCoreApplication::quit();
+    Quit();
     return;
   }
   logDialog_.show();
@@ -91,8 +96,15 @@ void WizardApp::Finish(bool showLog) {
                     QString::fromStdString(advice->text), &logDialog_)
         .exec();
   }
+  OfferUpload(state_, &logDialog_);
   logDialog_.show();
   logDialog_.raise();
+}
+
+void WizardApp::Quit() {
+  DropSheet();
+  OfferUpload(state_, nullptr);
+  QCoreApplication::quit();
 }
 
 bool WizardApp::End() {

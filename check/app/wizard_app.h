@@ -1,6 +1,6 @@
 // The wizard as a program: the start (settings, the crash of the last run, the log window kept
 // hidden, the first sheet), the ends of a sheet (Finish shows the log and the decisive code when
-// the run failed; Quit ends the program) and the normal end with its marks in the registry.
+// the run failed; both offer the report's upload; Quit ends the program) and the normal end with its marks in the registry.
 #pragma once
 #include <QString>
 #include <memory>
@@ -27,6 +27,7 @@ class WizardApp {
  private:
   void NewRun();
   void Finish(bool showLog);
+  void Quit();
   void DropSheet();
 
   Registry& registry_;

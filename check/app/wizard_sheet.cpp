@@ -12,7 +12,7 @@
 #include "check/app/dialup_test_page.h"
 #include "check/app/desktop.h"
 #include "check/app/intro_page.h"
-#include "check/app/later_page.h"
+#include "check/app/line_config_page.h"
 #include "check/app/provider_page.h"
 #include "check/app/umlaut_room.h"
 
@@ -37,7 +37,7 @@ WizardSheet::WizardSheet(WizardState& state, Ends ends)
   pages_ = {new IntroPage(*this),
             new AdapterPage(*this),
             new AccessPage(*this),
-            new LaterPage(*this, Page::LineConfig),
+            new LineConfigPage(*this),
             new ProviderPage(*this),
             new BindingsPage(*this),
             new DialUpDevicesPage(*this),

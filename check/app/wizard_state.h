@@ -23,6 +23,10 @@ struct WizardState {
   // Step 5's dial-up devices and how pppd dials them, for step 6.
   std::vector<DialUpDevice> dialUpDevices;
   PppoeSupport pppoe;
+  // What the access test's update information asks for, and where the function server's
+  // configuration and report services are (empty: the default places).
+  unsigned testFlags = 0;
+  std::string lineConfigUrl, reportUrl;
   // The last run ended with the router advice: the next access test tells how to restore it.
   bool routerAdvice = false;
 };

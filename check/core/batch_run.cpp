@@ -116,18 +116,6 @@ void PrintJson(std::FILE* out, bool passed, const BatchReport& report, const std
   std::fprintf(out, "%s\n", result.Text().c_str());
 }
 
-// The rates where the service's DSL configuration check reads them, in one transaction.
-bool StoreLineConfig(Registry& registry, const LineConfig& config) {
-  return registry.Transact(RegRoot::HKLM, [&](RegWriter& writer) {
-           RegStatus status = writer.SetValue(RegRoot::HKLM, keys::kMain, "US", RegValue::Dword(config.upstream));
-           if (status == REG_OK)
-             status = writer.SetValue(RegRoot::HKLM, keys::kMain, "DS", RegValue::Dword(config.downstream));
-           if (status == REG_OK)
-             status = writer.SetValue(RegRoot::HKLM, keys::kMain, "FP", RegValue::Dword(config.fastPath ? 1 : 0));
-           return status;
-         }) == REG_OK;
-}
-
 // Step 4's login as the batch options choose it: the provider by name or the preselected one,
 // the user's own data or the provider's test account. None when the data are refused (the
 // reason on `error`); an empty login when the update information lists no provider.
@@ -237,9 +225,15 @@ int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out) {
   // first, where it says so, is answered yes).
   int uploads = -1;
   if (step2.testFlags & test_flags::kUpload) {
-    const UploadSettings upload{step2.reportUrl.empty() ? settings.DefaultReportUrl() : step2.reportUrl,
-                                settings.UserAgent(), report.Error().Code(), log.Report()};
-    uploads = RunUpload(step1.table, upload, report, never);
+    const auto bytes = log.Report();
+    uploads = 0;
+    if (!bytes)
+      std::fprintf(stderr, "orvelcheck: %s\n", kUnreadableReport);
+    else
+      uploads = RunUpload(step1.table,
+                          {step2.reportUrl.empty() ? settings.DefaultReportUrl() : step2.reportUrl,
+                           settings.UserAgent(), report.Error().Code(), *bytes},
+                          report, never);
     if (!options.json)
       std::fprintf(out, uploads > 0 ? "Testprotokoll an den Orvel Funktionsserver übertragen.\n"
                                     : "Das Testprotokoll konnte nicht übertragen werden.\n");

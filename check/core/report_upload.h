@@ -17,6 +17,9 @@ struct UploadSettings {
   std::string report;     // the log file's bytes
 };
 
+// A log that cannot be read is sent nowhere; this says so.
+inline constexpr const char* kUnreadableReport = "Fehler beim Lesen der Testprotokoll-Datei!";
+
 // The number of adapters over which the report arrived.
 int RunUpload(const AdapterTable& adapters, const UploadSettings& settings, IStepReport& report,
               const std::atomic<bool>& abort);

@@ -82,13 +82,13 @@ void TestLog::WriteRaw(std::string_view text) {
   std::fflush(file_);
 }
 
-std::string TestLog::Report() const {
-  if (!file_) return {};
+std::optional<std::string> TestLog::Report() const {
+  if (!file_) return std::nullopt;
   const long end = std::ftell(file_);
-  if (end <= 0) return {};
+  if (end < 0) return std::nullopt;
   std::string bytes(static_cast<std::size_t>(end), '\0');
-  const ssize_t got = ::pread(::fileno(file_), bytes.data(), bytes.size(), 0);
-  bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  const ssize_t got = bytes.empty() ? 0 : ::pread(::fileno(file_), bytes.data(), bytes.size(), 0);
+  if (got != static_cast<ssize_t>(bytes.size())) return std::nullopt;
   return bytes;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,8 +49,9 @@ class TestLog {
   int ErrorCount() const { return errorCount_; }
   void ResetErrorCount() { errorCount_ = 0; }
 
-  // What the file holds from its start to the current position (the report to upload).
-  std::string Report() const;
+  // What the file holds from its start to the current position (the report to upload); none
+  // when there is no file or it cannot be read.
+  std::optional<std::string> Report() const;
 
  private:
   void LogOne(const LogLine& line);

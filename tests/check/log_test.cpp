@@ -76,7 +76,7 @@ TEST_F(LogTest, ReopeningStartsAnEmptyFileAndAnUnopenableFileStillFeedsTheLists)
   EXPECT_FALSE(fs::exists(dir_ / "elsewhere"));
   log_.Log(LogKind::Error, LogTarget::General, "trotzdem");
   EXPECT_EQ(shown_.back().text, "trotzdem");
-  EXPECT_EQ(log_.Report(), "");
+  EXPECT_EQ(log_.Report(), std::nullopt) << "no file, no report to send";
 }
 
 TEST_F(LogTest, DialUpErrorsAndWarningsAlsoReachTheDeviceList) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/registry_keys.h"
 #include "platform/registry/registry.h"
 #include "tests/check/batch_process.h"
 #include "tests/check/pppd_stand_in.h"
@@ -101,6 +102,21 @@ void WizardDesktop::Type(const std::string& window, const std::string& text) {
 
 void WizardDesktop::Screenshot(const std::string& window, const std::string& name) {
   desktop_->screenshot(window, outputDir() / name);
+}
+
+void WizardDesktop::KeysUntilGone(const std::string& window, const std::string& keys) {
+  waitFor(
+      [&] {
+        if (Xdo({"search", "--onlyvisible", "--name", "."}).out.find(window + "\n") == std::string::npos) return true;
+        Xdo({"key", "--window", window, keys});
+        return false;
+      },
+      "window " + window + " closed by " + keys);
+}
+
+void WizardDesktop::WaitForLineConfig() {
+  WaitForLog("Download der Anschlusskonfigurations-Daten erfolgreich.");
+  waitFor([&] { return Dword(keys::kMain, "DS") == 2048u; }, "the line's rates stored");
 }
 
 std::string WizardDesktop::Log() {

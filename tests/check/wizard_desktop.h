@@ -35,6 +35,12 @@ class WizardDesktop : public CheckRig {
   // Types the text into the window's focused control.
   void Type(const std::string& window, const std::string& text);
   void Screenshot(const std::string& window, const std::string& name);
+  // Presses the keys in the window until it is gone (a dialog whose button first aborts its
+  // step and closes it once the step ended).
+  void KeysUntilGone(const std::string& window, const std::string& keys);
+  // Step 3 fetched the line's rates and stored them for the service (the concentrator's
+  // document: 2048 down).
+  void WaitForLineConfig();
   // Waits until the run's log holds `text` (Windows-1252 bytes; ASCII texts compare as they are).
   void WaitForLog(const std::string& text);
   std::string Log();

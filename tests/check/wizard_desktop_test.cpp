@@ -33,12 +33,17 @@ TEST_F(Wizard, AWholeRunThatPassesEndsWithoutALog) {
   EXPECT_NE(Log().find("OK     :        Orvel Verbindungstest erfolgreich!"), std::string::npos);
   Screenshot(sheet, "page2_access.png");
 
-  // The chain goes on as the update information says (with the line configuration query, which
-  // this version leaves out), then this PC's dial-up devices and the test dial through each
-  // (pppd here is the stand-in: the concentrator refuses the dummy login, which passes), and
-  // Finish ends the wizard.
+  // The update information asks for the line configuration: its rates are stored.
+  Keys(sheet, "Return");
+  WaitForLineConfig();
+  EXPECT_EQ(Dword(keys::kMain, "US"), 192u);
+  EXPECT_EQ(Dword(keys::kMain, "FP"), 1u);
+  Screenshot(sheet, "page3_line_config.png");
+
+  // The chain goes on as the update information says, then this PC's dial-up devices and the
+  // test dial through each (pppd here is the stand-in: the concentrator refuses the dummy login,
+  // which passes), and Finish ends the wizard.
   const std::pair<const char*, const char*> later[] = {
-      {"enthalten): Schritt 3:", "page3_later.png"},
       // The update information lists no provider: step 4 says so and lets the chain go on.
       {"nennen keinen Internet Provider", "page4_no_providers.png"},
       {"Orvel f\xE4higes DF\xDC-Ger\xE4t \"PPPoE \xFC" "ber Orvel DSL Adapter (eth0)\" vorhanden!", "page6_devices.png"},
@@ -50,7 +55,16 @@ TEST_F(Wizard, AWholeRunThatPassesEndsWithoutALog) {
     Screenshot(sheet, picture);
   }
   Keys(sheet, "alt+p");
+  // The update information asks for the report without a question: it goes at once, the code
+  // line empty, the log as it is on disk.
+  const std::string upload = WaitForWindow("Orvel Ratimo");
+  waitFor([&] { return rig().posts("isp").size() == 1u; }, "the report on the server");
+  Screenshot(upload, "upload.png");
+  KeysUntilGone(upload, "Return");
   waitFor([&] { return Dword(keys::kCheckConfiguration, "LastCrashed") == 0u; }, "normal end");
+  const auto posts = rig().posts("isp");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].body, "\r\n" + Log());
   EXPECT_EQ(Log().find("Ermittelter Fehlerwert"), std::string::npos);
   EXPECT_EQ(Text(keys::kCheck, "LastPath"), std::string(ORVELCHECK));
   EXPECT_EQ(Text(keys::kCheck, "CmdLine"), "");
@@ -97,6 +111,8 @@ TEST_F(Wizard, TheProviderLoginWithTheUsersOwnData) {
 // of the user's on the adapter that passed the access test.
 TEST_F(Wizard, WithADriverProfileTheBindingsOfItsProtocolAreChecked) {
   StartConcentrator(TestAccountA().password);
+  // The update information asks for the line configuration and to offer the report's upload.
+  WriteUpdateInfo("zqupdate.ini", "[Version]\r\nBuild=1\r\n[Options]\r\nTestFlags=7\r\n");
   std::filesystem::create_directories(root() / "etc/ppp/peers");
   std::ofstream(root() / "etc/ppp/peers/dsl") << "plugin rp-pppoe.so\nnic-eth0\nuser \"ich@provider\"\n";
   StartWizard(*near_, {"/p1"});
@@ -105,10 +121,10 @@ TEST_F(Wizard, WithADriverProfileTheBindingsOfItsProtocolAreChecked) {
   WaitForLog("K1001: ");
   Keys(sheet, "Return");
   WaitForLog("Orvel Verbindungstest erfolgreich!");
-  for (const char* line : {"enthalten): Schritt 3:", "nennen keinen Internet Provider"}) {
-    Keys(sheet, "Return");
-    WaitForLog(line);
-  }
+  Keys(sheet, "Return");
+  WaitForLineConfig();
+  Keys(sheet, "Return");
+  WaitForLog("nennen keinen Internet Provider");
   Keys(sheet, "Return");
   WaitForLog("OK     :        Das \"Orvel PPPoE Protokoll\" ist an eine aktive Ethernet-Netzwerkkarte gebunden, welche "
              "den PPP over Ethernet Test bestanden hat!");
@@ -118,7 +134,12 @@ TEST_F(Wizard, WithADriverProfileTheBindingsOfItsProtocolAreChecked) {
   Keys(sheet, "Return");
   WaitForLog("Test der DSL-Konfiguration des PC's ...");
   Keys(sheet, "alt+b");
+  // Quitting offers the report; declined, nothing is sent.
+  const std::string offer = WaitForWindow(kTitle, {sheet});
+  Screenshot(offer, "upload_offer.png");
+  Keys(offer, "alt+n");
   waitFor([&] { return Dword(keys::kCheckConfiguration, "LastCrashed") == 0u; }, "normal end");
+  EXPECT_TRUE(rig().posts("isp").empty());
   EXPECT_EQ(Log().find("Ermittelter Fehlerwert"), std::string::npos);
 }
 

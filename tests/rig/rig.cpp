@@ -144,7 +144,9 @@ void Rig::tun(const Netns& ns, const std::string& ifname, const std::string& cid
 std::vector<Post> Rig::posts(const std::string& peerName) const {
   std::vector<std::filesystem::path> uris;
   for (const auto& entry : std::filesystem::directory_iterator(folder_ / peerName / "posts"))
-    if (entry.path().extension() == ".uri") uris.push_back(entry.path());
+    // A name with a leading dot is a post still being written.
+    if (entry.path().extension() == ".uri" && !entry.path().filename().string().starts_with('.'))
+      uris.push_back(entry.path());
   std::sort(uris.begin(), uris.end());
   std::vector<Post> posts;
   for (const auto& uri : uris) {
