@@ -35,9 +35,30 @@ void AccessPage::StartTest() {
   settings.bindingCheck = state.options.bindingCheck;
   settings.routerAdviceBefore = state.routerAdvice;
   worker_.Start([this, settings, adapters = state.adapters]() mutable {
-    const AccessProbeResult result = RunAccessProbe(adapters, settings, {report_, modems_, abort_, nullptr});
+    registry_ = Registry::OpenDefault();
+    const AccessProbeResult result =
+        RunAccessProbe(adapters, settings,
+                       {report_, modems_, abort_, nullptr, registry_.get(),
+                        [this](IUpdateFetcher& fetcher) { return UpdateUser(fetcher); }});
     QMetaObject::invokeMethod(this, [this, adapters, result] { Finished(adapters, result); }, Qt::QueuedConnection);
   });
+}
+
+UpdateOnlyHost AccessPage::UpdateUser(IUpdateFetcher& fetcher) {
+  const auto onWindow = [this](std::function<void()> call) {
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+  };
+  return {fetcher,
+          [this](int kind, const std::string& question, const std::string& notes) {
+            if (abort_) return false;
+            bool yes = false;
+            QMetaObject::invokeMethod(
+                this, [&] { yes = AskUpdate(this, kind, question, notes); }, Qt::BlockingQueuedConnection);
+            return yes;
+          },
+          [this, onWindow](const std::string& message) { onWindow([this, message] { WarnUpdate(this, message); }); },
+          [](const std::string&) {},  // the test's own lines show the download
+          [onWindow](const std::filesystem::path& program) { onWindow([program] { OpenOnDesktop(program); }); }};
 }
 
 void AccessPage::Finished(const AdapterTable& adapters, const AccessProbeResult& result) {

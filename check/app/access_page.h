@@ -17,9 +17,13 @@ class AccessPage final : public ProbeStepPage {
  private:
   void StartTest() override;
   void Finished(const AdapterTable& adapters, const AccessProbeResult& result);
+  // What an update the test finds asks of the user, from the test's thread: the hint waits for
+  // the answer on the window's thread, notes and the update's program are handed over.
+  UpdateOnlyHost UpdateUser(IUpdateFetcher& fetcher);
 
   QListWidget* adapters_;
   NoModems modems_;
+  std::unique_ptr<Registry> registry_;  // the test's own handle: it reads and writes on its thread
 };
 
 }  // namespace ratimo::check

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <filesystem>
+#include <string>
 
 namespace ratimo::check {
 
@@ -12,6 +13,10 @@ inline const QString kAppTitle = QStringLiteral("Orvel Installations- und Funkti
 // Yes/No with German buttons; true for Yes.
 bool AskYesNo(QWidget* parent, const QString& text, QMessageBox::Icon icon = QMessageBox::Question);
 void Inform(QWidget* parent, const QString& text);
+// The update hint for the compared product of check `kind`, with its release notes; true for Yes.
+bool AskUpdate(QWidget* parent, int kind, const std::string& question, const std::string& notes);
+// A note of the update's check or download, with the updater's title.
+void WarnUpdate(QWidget* parent, const std::string& message);
 // Opens the file as the desktop would on a double click (xdg-open), without waiting for it.
 void OpenOnDesktop(const std::filesystem::path& file);
 

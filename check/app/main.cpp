@@ -68,7 +68,12 @@ int main(int argc, char** argv) {
     return RunUpdateOnlyProgram(argc, argv, *kind, !parsed.batch && HasDisplay());
   if (parsed.batch) {
     auto registry = Registry::OpenDefault();
-    return RunBatch(parsed.options, *registry, stdout);
+    // The update the access test finds is taken as on the terminal (not with --json: its one
+    // line is the run's result).
+    std::string lastProgress;
+    const auto update = [&lastProgress](IUpdateFetcher& fetcher) { return TerminalHost(fetcher, lastProgress); };
+    return parsed.options.json ? RunBatch(parsed.options, *registry, stdout)
+                               : RunBatch(parsed.options, *registry, stdout, update);
   }
   if (!HasDisplay()) {
     std::fprintf(stderr, "orvelcheck: Kein Bildschirm gefunden (DISPLAY ist nicht gesetzt). Ohne Bildschirm "

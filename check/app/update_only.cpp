@@ -17,9 +17,11 @@ namespace {
 
 const QString kUpdateTitle = QStringLiteral("Orvel Ratimo");
 
+}  // namespace
+
 UpdateOnlyHost TerminalHost(IUpdateFetcher& fetcher, std::string& lastProgress) {
   return {fetcher,
-          [](const std::string& question, const std::string& notes) {
+          [](int, const std::string& question, const std::string& notes) {
             if (!notes.empty()) std::printf("%s\n", notes.c_str());
             std::printf("%s Ja\n", question.c_str());
             return true;
@@ -32,23 +34,16 @@ UpdateOnlyHost TerminalHost(IUpdateFetcher& fetcher, std::string& lastProgress) 
           }};
 }
 
-UpdateOnlyHost WindowHost(IUpdateFetcher& fetcher, int kind, std::unique_ptr<QProgressDialog>& progress) {
+namespace {
+
+UpdateOnlyHost WindowHost(IUpdateFetcher& fetcher, std::unique_ptr<QProgressDialog>& progress) {
   return {fetcher,
-          [kind](const std::string& question, const std::string& notes) {
-            QMessageBox hint(QMessageBox::Question,
-                             kind == static_cast<int>(UpdateKind::Wizard) ? QStringLiteral("Updatehinweis")
-                                                                          : QStringLiteral("Orvel Ratimo Update Hinweis"),
-                             QString::fromStdString(notes.empty() ? question : notes + "\n\n" + question));
-            QPushButton* yes = hint.addButton(QStringLiteral("&Ja"), QMessageBox::AcceptRole);
-            hint.addButton(QStringLiteral("&Nein"), QMessageBox::RejectRole);
-            hint.exec();
-            return hint.clickedButton() == yes;
+          [](int kind, const std::string& question, const std::string& notes) {
+            return AskUpdate(nullptr, kind, question, notes);
           },
           [&progress](const std::string& message) {
             progress.reset();
-            QMessageBox note(QMessageBox::Warning, kUpdateTitle, QString::fromStdString(message));
-            note.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-            note.exec();
+            WarnUpdate(nullptr, message);
           },
           [&progress](const std::string& line) {
             if (!progress) {
@@ -77,7 +72,7 @@ int RunUpdateOnlyProgram(int argc, char** argv, int kind, bool windows) {
   QtUpdateFetcher fetcher;
   if (windows) {
     std::unique_ptr<QProgressDialog> progress;
-    return RunUpdateOnly(kind, settings, *registry, WindowHost(fetcher, kind, progress));
+    return RunUpdateOnly(kind, settings, *registry, WindowHost(fetcher, progress));
   }
   std::string lastProgress;
   const int status = RunUpdateOnly(kind, settings, *registry, TerminalHost(fetcher, lastProgress));

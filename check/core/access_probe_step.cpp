@@ -6,6 +6,8 @@
 
 #include "check/core/discovery_store.h"
 #include "check/core/navigation.h"
+#include "check/core/rich_text.h"
+#include "check/core/update_check.h"
 #include "common/update_description.h"
 #include "probe/session/ip_transfer.h"
 #include "probe/session/probe_link.h"
@@ -19,6 +21,7 @@ constexpr int kAttempts = 5;
 constexpr unsigned kRepliesWhenUnknown = 16;
 constexpr int kModemPolls = 41;
 constexpr auto kModemPollPause = 5s;
+constexpr std::size_t kMaxProgramName = 47;
 constexpr const char* kLocalFault = "Lokaler Fehler in der PC-Konfiguration.\n";
 
 struct ModemRow {
@@ -47,6 +50,35 @@ std::string OpenFailureText(int result, const std::string& adapter) {
     default: return "Zugriff auf Netzwerkkarte " + Quoted(adapter) + " gescheitert";
   }
 }
+
+// The accepted update's program over the access test's link: a login run of its own.
+class ProbeFetcher final : public IUpdateFetcher {
+ public:
+  ProbeFetcher(probe::session::ProbeLink& link, DiscoveryStore& store, const LoginSettings& login, LoginState& state,
+               IStepReport& report, const std::atomic<bool>& abort)
+      : link_(link), store_(store), login_(login), state_(state), report_(report), abort_(abort) {}
+
+  UpdateFetchResult Fetch(const std::string& url, const std::filesystem::path& file,
+                          const std::function<void(std::uint64_t)>&) override {
+    LoginSettings settings = login_;
+    settings.programUrl = url;
+    RunLogin(link_, store_, LoginMode::Update, settings, state_, report_, abort_);
+    const bool fetched = state_.programDownloaded && !abort_;
+    // The probe names what it stores by the address's path; the program goes where it is asked for.
+    const auto stored = settings.downloadDir / probe::session::StoredDocumentName(url);
+    std::error_code failed;
+    if (fetched && stored != file) std::filesystem::rename(stored, file, failed);
+    return {fetched && !failed, abort_.load(), {}};
+  }
+
+ private:
+  probe::session::ProbeLink& link_;
+  DiscoveryStore& store_;
+  const LoginSettings& login_;
+  LoginState& state_;
+  IStepReport& report_;
+  const std::atomic<bool>& abort_;
+};
 
 class AccessProbe {
  public:
@@ -265,24 +297,50 @@ class AccessProbe {
     const auto chap = RunLogin(link, store, LoginMode::Chap, settings_.login, login_, report_, host_.abort);
     if (host_.abort) return Aborted(adapter);
     if (chap) ReportLcpFindings(*chap, login_, report_);
-    if (login_.updateInfoDownloaded && login_.testPageDone) ReadUpdateInfo();
+    if (!login_.updateInfoDownloaded || !login_.testPageDone) return;
+    if (const auto description = ReadUpdateInfo()) CheckUpdates(*description, link, store);
   }
 
   // The update information's test flags choose the next steps; a damaged file chooses nothing.
-  void ReadUpdateInfo() {
+  std::optional<UpdateDescription> ReadUpdateInfo() {
     const auto path = settings_.login.downloadDir / probe::session::StoredDocumentName(settings_.login.updateUrl);
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
-    if (const auto description = UpdateDescription::Parse(text.str())) {
+    auto description = UpdateDescription::Parse(text.str());
+    if (description)
       testFlags_ = static_cast<unsigned>(description->Integer("Options", "TestFlags", 0));
-      lineConfigUrl_ = description->Value("Version", "AWT_Access").value_or("");
-      reportUrl_ = description->Value("Version", "ZQT_TestReport").value_or("");
-      return;
+    else
+      Line({LogKind::Warning, "",
+            "Die Datei \"" + path.string() +
+                "\" mit den Updateinformationen wurde fehlerhaft übertragen, bitte wiederholen Sie diesen Testschritt."});
+    return description;
+  }
+
+  // The update information's quiet checks: a newer access program only makes the user interfaces
+  // look for it at their next start; a newer suite (on a PC without it: wizard) is offered, and an
+  // accepted update comes over this link in a run of its own. The function server's addresses
+  // count only for an installed suite.
+  void CheckUpdates(const UpdateDescription& description, probe::session::ProbeLink& link, DiscoveryStore& store) {
+    const InstalledBuilds builds = host_.registry ? ReadInstalledBuilds(*host_.registry) : InstalledBuilds{};
+    if (builds.suite != 0) {
+      lineConfigUrl_ = description.Value("Version", "AWT_Access").value_or("");
+      reportUrl_ = description.Value("Version", "ZQT_TestReport").value_or("");
     }
-    Line({LogKind::Warning, "",
-          "Die Datei \"" + path.string() +
-              "\" mit den Updateinformationen wurde fehlerhaft übertragen, bitte wiederholen Sie diesen Testschritt."});
+    if (!host_.registry || !host_.update) return;
+    const auto plus = CheckForUpdate(description, static_cast<int>(UpdateKind::AccessProgram), builds);
+    if (plus && plus->offered) ClearNextUpdateMarks(*host_.registry);
+    const int kind = static_cast<int>(builds.suite != 0 ? UpdateKind::Suite : UpdateKind::Wizard);
+    const auto offer = CheckForUpdate(description, kind, builds);
+    if (!offer || !offer->offered) return;
+    ProbeFetcher fetcher(link, store, settings_.login, login_, report_, host_.abort);
+    const UpdateOnlyHost user = host_.update(fetcher);
+    const std::string notes = RichTextPlain(UpdateNotes(description, offer->section, offer->installed).value_or(""));
+    if (!user.accept(kind, "Möchten Sie das Update installieren?", notes)) return;
+    report_.Progress(0, 100);
+    const std::string& url = settings_.login.updateUrl;
+    FetchAndOpenUpdate(description, offer->section, builds.suite, settings_.login.downloadDir,
+                       url.substr(0, url.rfind('/') + 1), kMaxProgramName, user, true);
   }
 
   void Aborted(AdapterEntry& adapter) {

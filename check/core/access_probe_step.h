@@ -13,6 +13,8 @@
 #include "check/core/login_run.h"
 #include "check/core/modem_status.h"
 #include "check/core/step_report.h"
+#include "check/core/update_only_run.h"
+#include "platform/registry/registry.h"
 
 namespace ratimo::check {
 
@@ -47,6 +49,11 @@ struct AccessProbeHost {
   const std::atomic<bool>& abort;
   // Waits between modem polls (and nothing else: the probe's own waits pace the rest).
   std::function<void(std::chrono::milliseconds)> sleep;
+  // The update road after the CHAP run: the machine's settings (the installed builds, the user
+  // interfaces' update marks) and what an update asks of the user, given the download over the
+  // probe. Without them the update information only chooses the next steps.
+  Registry* registry = nullptr;
+  std::function<UpdateOnlyHost(IUpdateFetcher& overTheProbe)> update = {};
 };
 
 AccessProbeResult RunAccessProbe(AdapterTable& adapters, const AccessProbeSettings& settings, AccessProbeHost host);

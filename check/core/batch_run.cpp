@@ -153,7 +153,8 @@ ProviderChoice ChooseProvider(const BatchOptions& options, const std::filesystem
 
 }  // namespace
 
-int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out) {
+int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out,
+             const std::function<UpdateOnlyHost(IUpdateFetcher&)>& update) {
   CatalogueAnswers answers;
   if (!options.answersFile.empty()) {
     answers = ReadCatalogueAnswers(options.answersFile);
@@ -190,7 +191,7 @@ int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out) {
     access.bindingCheck = options.start.bindingCheck;
     access.onlyAdapter = options.adapter;
     NoModems modems;
-    step2 = RunAccessProbe(step1.table, access, {report, modems, never, nullptr});
+    step2 = RunAccessProbe(step1.table, access, {report, modems, never, nullptr, &registry, update});
     passed = step2.passed;
     concentrators = step2.concentrators;
     if (passed && step2.nextOk == static_cast<int>(Page::LineConfig)) {

@@ -3,9 +3,11 @@
 // decisive result as the last line (or, with JSON, one object at the end).
 #pragma once
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "check/core/start_options.h"
+#include "check/core/update_only_run.h"
 #include "platform/registry/registry.h"
 
 namespace ratimo::check {
@@ -21,6 +23,9 @@ struct BatchOptions {
 
 // 0 when the check passed, 1 when it did not, 2 when the answers file or step 4's choices
 // cannot be used. (The update-only run is a program of its own: it needs the HTTP client.)
-int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out);
+// `update`: what an update the access test finds asks of the user (none: the update information
+// only chooses the next steps).
+int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out,
+             const std::function<UpdateOnlyHost(IUpdateFetcher&)>& update = {});
 
 }  // namespace ratimo::check

@@ -18,7 +18,7 @@ using probe::session::PppEvent;
 
 constexpr const char* kHostUniq = "PPPTest";
 
-enum class Transfer { TestPage = 1, UpdateInfo = 2 };
+enum class Transfer { TestPage = 1, UpdateInfo = 2, UpdateProgram = 3 };
 
 NegotiationStatus StatusOf(int detail) {
   switch (detail) {
@@ -34,29 +34,25 @@ NegotiationStatus StatusOf(int detail) {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+std::string DottedAddress(std::uint32_t networkOrder) {
+  char text[INET_ADDRSTRLEN];
+  return inet_ntop(AF_INET, &networkOrder, text, sizeof text) ? text : "0.0.0.0";
+}
+
 // One run's PPP events and HTTP statuses turned into result lines. They arrive on the probe's
 // threads; one lock keeps the lines in order and the findings whole.
 class Run {
  public:
   Run(LoginMode mode, std::string concentrator, LoginState& state, IStepReport& report)
       : mode_(mode), concentrator_(std::move(concentrator)), state_(state), report_(report) {
-    findings_.papConfigured = mode == LoginMode::Pap;
-    findings_.chapConfigured = mode == LoginMode::Chap;
+    findings_.papConfigured = mode != LoginMode::Chap;
+    findings_.chapConfigured = mode != LoginMode::Pap;
   }
 
   void TakePpp(const PppEvent& e) {
     std::lock_guard lock(mutex_);
-    if (TakeNegotiationEvent(e, findings_, addresses_)) return;
-    switch (e.event) {
-      case PPP_EVENT_SERVER_MESSAGE:
-        serverMessage_ = e.text;
-        break;
-      case PPP_EVENT_PHASE:
-        Progress(e.detail);
-        break;
-      default:
-        break;
-    }
+    if (!TakeNegotiationEvent(e, findings_, addresses_, serverMessage_) && e.event == PPP_EVENT_PHASE)
+      Progress(e.detail);
   }
 
   // After PPP: the link was up with what the server asked for.
@@ -118,12 +114,31 @@ class Run {
       }
     } else if (kind == HTTP_STATUS_PROGRESS) {
       report_.Progress(status >> 16, 100);
-    } else if (kind == HTTP_STATUS_FINISHED) {
+    } else if (kind == HTTP_STATUS_FINISHED && transfer == Transfer::UpdateInfo) {
       Line({LogKind::Ok, "T2251", "Download von Updateinformationen erfolgreich..."});
       state_.updateInfoDownloaded = true;
+    } else if (kind == HTTP_STATUS_FINISHED) {
+      Line({LogKind::Ok, "T2351", "Download der Update-Datei " + Quoted(program_) + " erfolgreich..."});
+      state_.programDownloaded = true;
     } else if (kind != HTTP_STATUS_CONNECTED) {
-      UpdateInfoFailed();
+      Failed(transfer);
     }
+  }
+
+  // A transfer that ended without success, by what it was to bring.
+  void Failed(Transfer transfer) {
+    switch (transfer) {
+      case Transfer::TestPage: return PageFailed();
+      case Transfer::UpdateInfo: return UpdateInfoFailed();
+      case Transfer::UpdateProgram:
+        Line({LogKind::Warning, "T2350", "Download der Update-Datei " + Quoted(program_) + " gescheitert..."});
+        state_.programDownloaded = false;
+    }
+  }
+  void ProgramStarts(const std::string& name) {
+    program_ = name;
+    Line({LogKind::Info, "", "Download der Update-Datei " + Quoted(name) + " ..."});
+    report_.Progress(0, 100);
   }
 
   void PageFailed() {
@@ -163,42 +178,34 @@ class Run {
     // Once the test server was reached, later runs keep their login lines to themselves.
     if (state_.ipConnected && detail >= PPP_PHASE_PAP_START && detail <= PPP_PHASE_IPCP_SUCCESS) return;
     const std::string lcp = "LCP Verhandlungen mit " + Quoted(concentrator_) + " und Option " + Quoted(Method());
-    switch (detail) {
-      case PPP_PHASE_LCP_START:
+    switch (PhaseOf(detail)) {
+      case LoginPhase::LcpStart:
         Line({LogKind::Info, "", "Starte " + lcp + "..."});
         break;
-      case PPP_PHASE_LCP_SUCCESS:
+      case LoginPhase::LcpUp:
         lcpUp_ = true;
         Line({LogKind::Ok, "", lcp + " erfolgreich."}, true);
         break;
-      case PPP_PHASE_LCP_FAILURE:
+      case LoginPhase::LcpFailed:
         Line({LogKind::Warning, "", lcp + " gescheitert."}, true);
         break;
-      case PPP_PHASE_PAP_START:
-      case PPP_PHASE_CHAP_START:
+      case LoginPhase::AuthStart:
         Line({LogKind::Info, "", std::string("Starte Authentisierung mit Testkennung (") + Method() + ") ..."});
         break;
-      case PPP_PHASE_PAP_SUCCESS:
-      case PPP_PHASE_CHAP_SUCCESS:
+      case LoginPhase::AuthPassed:
         Line({LogKind::Ok, "T2021", std::string("Anmeldung mit Testkennung (") + Method() + ") erfolgreich."}, true);
         break;
-      case PPP_PHASE_PAP_FAILURE:
-      case PPP_PHASE_CHAP_FAILURE:
+      case LoginPhase::AuthRefused:
         Refused();
         break;
-      case PPP_PHASE_IPCP_START:
+      case LoginPhase::IpcpStart:
         Line({LogKind::Info, "", "Starte IPCP Verhandlungen..."});
         break;
-      case PPP_PHASE_IPCP_SUCCESS:
-        if (addresses_[0])
-          Line({LogKind::Ok, "T2131",
-                "IPCP: Lokale IP-Adresse " + DottedAddress(addresses_[0]) + ", Server IP-Adresse " + DottedAddress(addresses_[1]) + "."},
-               true);
-        if (addresses_[2])
-          Line({LogKind::Ok, "T2231",
-                "IPCP: Zugewiesener DNS " + DottedAddress(addresses_[2]) + ", zweiter DNS: " + DottedAddress(addresses_[3]) + ". "});
+      case LoginPhase::IpcpUp:
+        if (addresses_[0]) Line({LogKind::Ok, "T2131", AddressesText(addresses_)}, true);
+        if (addresses_[2]) Line({LogKind::Ok, "T2231", DnsText(addresses_)});
         break;
-      default:
+      case LoginPhase::Other:
         break;
     }
   }
@@ -236,24 +243,26 @@ class Run {
   bool connected_ = false;
   bool startSaid_ = false;
   bool pageStored_ = false;
+  std::string program_;  // the update program's file name (the update run)
 };
 
 // One document over the link; a name that never resolves, and a transfer that fails before its
 // own status could tell, each end with their line and code. False when the name never resolved.
 bool Fetch(Run& run, Transfer transfer, const std::string& url, const probe::session::PppSummary& link) {
+  // An update program may be large: it has longer to arrive.
+  const auto wait = std::chrono::seconds(transfer == Transfer::UpdateProgram ? 120 : 30);
   const FetchOutcome outcome = FetchDocument(
       link, url,
       [&] {
         if (transfer == Transfer::TestPage) run.Locked([&] { run.Started(); });
       },
-      [&](int status) { run.TakeStatus(transfer, status); });
-  if (!outcome.resolved) {
+      [&](int status) { run.TakeStatus(transfer, status); }, wait);
+  if (!outcome.resolved && transfer != Transfer::UpdateProgram) {
     run.Locked([&] { run.NotResolved(); });
     return false;
   }
-  if (outcome.Failed())
-    run.Locked([&] { transfer == Transfer::TestPage ? run.PageFailed() : run.UpdateInfoFailed(); });
-  return true;
+  if (!outcome.resolved || outcome.Failed()) run.Locked([&] { run.Failed(transfer); });
+  return outcome.resolved;
 }
 
 // The test page and the update information, once per access test.
@@ -272,10 +281,27 @@ void Downloads(Run& run, const LoginSettings& settings, LoginState& state, const
   Fetch(run, Transfer::UpdateInfo, settings.updateUrl, link);
 }
 
+// The accepted update's program, over a run of its own after the test logins; the access
+// test's result stays as they left it.
+void UpdateProgram(Run& run, const LoginSettings& settings, LoginState& state, const probe::session::PppSummary& link) {
+  InDownloadFolder folder(settings.downloadDir);
+  if (!folder.Entered()) return;
+  std::error_code ignored;
+  std::filesystem::remove(settings.downloadDir / probe::session::StoredDocumentName(settings.programUrl), ignored);
+  http_set_user_agent(settings.userAgent.c_str());
+  state.programDownloaded = false;
+  run.Locked([&] { run.ProgramStarts(settings.programUrl.substr(settings.programUrl.rfind('/') + 1)); });
+  Fetch(run, Transfer::UpdateProgram, settings.programUrl, link);
+}
+
 }  // namespace
 
-bool TakeNegotiationEvent(const PppEvent& e, LcpFindings& findings, std::uint32_t (&addresses)[4]) {
+bool TakeNegotiationEvent(const PppEvent& e, LcpFindings& findings, std::uint32_t (&addresses)[4],
+                          std::string& serverMessage) {
   switch (e.event) {
+    case PPP_EVENT_SERVER_MESSAGE:
+      serverMessage = e.text;
+      return true;
     case PPP_EVENT_LCP_OPTION:
       if (e.detail == PPP_LCP_OPTION_MRU) findings.mruAcknowledged = true;
       if (e.detail == PPP_LCP_OPTION_AUTHENTICATION && e.value == PPP_PROTOCOL_CHAP) findings.serverWantsChap = true;
@@ -294,9 +320,30 @@ bool TakeNegotiationEvent(const PppEvent& e, LcpFindings& findings, std::uint32_
   }
 }
 
-std::string DottedAddress(std::uint32_t networkOrder) {
-  char text[INET_ADDRSTRLEN];
-  return inet_ntop(AF_INET, &networkOrder, text, sizeof text) ? text : "0.0.0.0";
+LoginPhase PhaseOf(int detail) {
+  switch (detail) {
+    case PPP_PHASE_LCP_START: return LoginPhase::LcpStart;
+    case PPP_PHASE_LCP_SUCCESS: return LoginPhase::LcpUp;
+    case PPP_PHASE_LCP_FAILURE: return LoginPhase::LcpFailed;
+    case PPP_PHASE_PAP_START:
+    case PPP_PHASE_CHAP_START: return LoginPhase::AuthStart;
+    case PPP_PHASE_PAP_SUCCESS:
+    case PPP_PHASE_CHAP_SUCCESS: return LoginPhase::AuthPassed;
+    case PPP_PHASE_PAP_FAILURE:
+    case PPP_PHASE_CHAP_FAILURE: return LoginPhase::AuthRefused;
+    case PPP_PHASE_IPCP_START: return LoginPhase::IpcpStart;
+    case PPP_PHASE_IPCP_SUCCESS: return LoginPhase::IpcpUp;
+    default: return LoginPhase::Other;
+  }
+}
+
+std::string AddressesText(const std::uint32_t (&addresses)[4]) {
+  return "IPCP: Lokale IP-Adresse " + DottedAddress(addresses[0]) + ", Server IP-Adresse " + DottedAddress(addresses[1]) +
+         ".";
+}
+
+std::string DnsText(const std::uint32_t (&addresses)[4]) {
+  return "IPCP: Zugewiesener DNS " + DottedAddress(addresses[2]) + ", zweiter DNS: " + DottedAddress(addresses[3]) + ". ";
 }
 
 std::optional<LcpFindings> RunLogin(probe::session::ProbeLink& link, DiscoveryStore& store, LoginMode mode,
@@ -307,10 +354,13 @@ std::optional<LcpFindings> RunLogin(probe::session::ProbeLink& link, DiscoverySt
   Run run(mode, concentrators.front().Name(), state, report);
   const LoginVariant variant{kHostUniq, settings.account, true};
   const auto outcome = RunLoginSession(
-      link, store, variant, mode == LoginMode::Pap, mode == LoginMode::Chap, [&](const PppEvent& e) { run.TakePpp(e); },
+      link, store, variant, mode != LoginMode::Chap, mode != LoginMode::Pap, [&](const PppEvent& e) { run.TakePpp(e); },
       [&](const probe::session::PppSummary& up) {
-        if (abort || !run.Usable() || run.AddressesIncomplete() || state.testPageDone) return;
-        Downloads(run, settings, state, up);
+        if (abort || !run.Usable() || run.AddressesIncomplete()) return;
+        if (mode == LoginMode::Update)
+          UpdateProgram(run, settings, state, up);
+        else if (!state.testPageDone)
+          Downloads(run, settings, state, up);
       },
       abort);
   if (!outcome.sessionUp) return std::nullopt;

@@ -22,6 +22,7 @@ struct LoginSettings {
   std::string updateUrl;            // base and file name of the update information
   std::string userAgent;
   std::filesystem::path downloadDir;  // private to the user; the probe stores documents there
+  std::string programUrl = {};        // the accepted update's program (the update run only)
 };
 
 // What the runs of one access test found, across its PAP and CHAP runs.
@@ -32,9 +33,12 @@ struct LoginState {
   bool passed = false;
   bool updateInfoDownloaded = true;
   std::filesystem::path testPage;  // the downloaded test page, to show in the browser
+  bool programDownloaded = false;  // the update run brought the update's program
 };
 
-enum class LoginMode { Pap = 1, Chap = 2 };
+// The test logins (the test page and the update information), and the run that fetches an
+// accepted update's program (PAP and CHAP offered).
+enum class LoginMode { Pap = 1, Chap = 2, Update = 3 };
 
 // The negotiation status of a run: none, success, aborted by the peer, timed out, final (the
 // server refused the login).
@@ -51,9 +55,16 @@ struct LcpFindings {
 };
 
 // What every login learns from PPP's events: the server's LCP options, how the negotiation
-// ended and the addresses IPCP gave (network order). False for other events.
-bool TakeNegotiationEvent(const probe::session::PppEvent& e, LcpFindings& findings, std::uint32_t (&addresses)[4]);
-std::string DottedAddress(std::uint32_t networkOrder);
+// ended, the addresses IPCP gave (network order) and the server's message. False for other
+// events.
+bool TakeNegotiationEvent(const probe::session::PppEvent& e, LcpFindings& findings, std::uint32_t (&addresses)[4],
+                          std::string& serverMessage);
+// PPP's phases as a login's lines follow them, PAP and CHAP alike.
+enum class LoginPhase { Other, LcpStart, LcpUp, LcpFailed, AuthStart, AuthPassed, AuthRefused, IpcpStart, IpcpUp };
+LoginPhase PhaseOf(int detail);
+// IPCP's result lines: the own and the server's address; the two DNS servers.
+std::string AddressesText(const std::uint32_t (&addresses)[4]);
+std::string DnsText(const std::uint32_t (&addresses)[4]);
 
 // One run on the adapter `link` is open on, with the first concentrator of `store`. None when
 // no session came up (the run ends quietly; the evaluation then finds no success).

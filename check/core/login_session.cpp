@@ -68,7 +68,8 @@ namespace {
 
 // A transfer started again while its host name does not resolve.
 FetchOutcome Retried(const probe::session::PppSummary& link, const std::function<int(HttpStatusCallback, std::intptr_t)>& start,
-                     const std::function<void()>& started, const probe::session::StatusHandler& onStatus) {
+                     const std::function<void()>& started, const probe::session::StatusHandler& onStatus,
+                     std::chrono::seconds wait = kTransferWait) {
   FetchOutcome outcome;
   for (int attempt = 0; attempt <= kResolveRetries; ++attempt) {
     outcome.transfer = probe::session::RunTransfer(
@@ -78,7 +79,7 @@ FetchOutcome Retried(const probe::session::PppSummary& link, const std::function
           if (result == HTTP_RESULT_STARTED && started) started();
           return result;
         },
-        onStatus, kTransferWait);
+        onStatus, wait);
     if (outcome.transfer.started != HTTP_RESULT_NOT_RESOLVED) return outcome;
   }
   outcome.resolved = false;
@@ -88,10 +89,11 @@ FetchOutcome Retried(const probe::session::PppSummary& link, const std::function
 }  // namespace
 
 FetchOutcome FetchDocument(const probe::session::PppSummary& link, const std::string& url,
-                           const std::function<void()>& started, const probe::session::StatusHandler& onStatus) {
+                           const std::function<void()>& started, const probe::session::StatusHandler& onStatus,
+                           std::chrono::seconds wait) {
   return Retried(
       link, [&](HttpStatusCallback callback, std::intptr_t context) { return download_url(url.c_str(), callback, context); },
-      started, onStatus);
+      started, onStatus, wait);
 }
 
 FetchOutcome PostDocument(const probe::session::PppSummary& link, const std::string& url, const std::string& prefix,

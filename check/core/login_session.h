@@ -4,6 +4,7 @@
 // steps differ in the account, the Host-Uniq, the options and what they make of the events.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -47,7 +48,7 @@ class InDownloadFolder {
 };
 
 // One document over a link that is up, asked for again while its host name does not resolve
-// (three more times), each try waiting at most 30 s for its end. `started` runs once the
+// (three more times), each try waiting at most `wait` for its end. `started` runs once the
 // request is on its way (its name resolved), before any of its statuses.
 struct FetchOutcome {
   bool resolved = true;
@@ -57,7 +58,8 @@ struct FetchOutcome {
   bool Failed() const { return !transfer.ipStarted || transfer.started != HTTP_RESULT_STARTED || !transfer.final; }
 };
 FetchOutcome FetchDocument(const probe::session::PppSummary& link, const std::string& url,
-                           const std::function<void()>& started, const probe::session::StatusHandler& onStatus);
+                           const std::function<void()>& started, const probe::session::StatusHandler& onStatus,
+                           std::chrono::seconds wait = std::chrono::seconds(30));
 // The same for posting `body` (after the line `prefix`) to `url`.
 FetchOutcome PostDocument(const probe::session::PppSummary& link, const std::string& url, const std::string& prefix,
                           const std::string& body, const std::function<void()>& started,

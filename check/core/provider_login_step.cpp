@@ -26,21 +26,11 @@ class ProviderRun {
 
   void TakePpp(const PppEvent& e) {
     std::lock_guard lock(mutex_);
-    if (TakeNegotiationEvent(e, findings_, addresses_)) return;
-    switch (e.event) {
-      case PPP_EVENT_SERVER_MESSAGE:
-        message_ = e.text;
-        break;
-      case PPP_EVENT_SERVER_TEXT:
-        if (!e.text.empty())
-          Line({LogKind::Continuation, "", "Authentifizierungsabfrage von " + Quoted(e.text) + "..."});
-        break;
-      case PPP_EVENT_PHASE:
-        Phase(e.detail);
-        break;
-      default:
-        break;
-    }
+    if (TakeNegotiationEvent(e, findings_, addresses_, message_)) return;
+    if (e.event == PPP_EVENT_SERVER_TEXT && !e.text.empty())
+      Line({LogKind::Continuation, "", "Authentifizierungsabfrage von " + Quoted(e.text) + "..."});
+    else if (e.event == PPP_EVENT_PHASE)
+      Phase(e.detail);
   }
 
   LcpFindings Findings() {
@@ -68,27 +58,24 @@ class ProviderRun {
   }
 
   void Phase(int detail) {
-    switch (detail) {
-      case PPP_PHASE_LCP_FAILURE:
+    switch (PhaseOf(detail)) {
+      case LoginPhase::LcpFailed:
         Line({LogKind::Warning, "",
               "LCP Verhandlungen mit " + Quoted(concentrator_) + " und Option " + Quoted(Method()) + " gescheitert."});
         break;
-      case PPP_PHASE_PAP_START:
-      case PPP_PHASE_CHAP_START:
+      case LoginPhase::AuthStart:
         Line({LogKind::Info, "", std::string("Starte Authentisierung mit Testkennung (") + Method() + ") ..."});
         break;
-      case PPP_PHASE_PAP_SUCCESS:
-      case PPP_PHASE_CHAP_SUCCESS:
+      case LoginPhase::AuthPassed:
         Succeeded(true);
         break;
-      case PPP_PHASE_PAP_FAILURE:
-      case PPP_PHASE_CHAP_FAILURE:
+      case LoginPhase::AuthRefused:
         Refused();
         break;
-      case PPP_PHASE_IPCP_START:
+      case LoginPhase::IpcpStart:
         if (login_.provider.ack) Line({LogKind::Info, "", "Starte IPCP Verhandlungen..."});
         break;
-      case PPP_PHASE_IPCP_SUCCESS:
+      case LoginPhase::IpcpUp:
         if (login_.provider.ack) Addresses();
         break;
       default:
@@ -98,13 +85,11 @@ class ProviderRun {
 
   void Addresses() {
     if (addresses_[0])
-      Line({LogKind::Ok, "I2131",
-            "IPCP: Lokale IP-Adresse " + DottedAddress(addresses_[0]) + ", Server IP-Adresse " + DottedAddress(addresses_[1]) + "."});
+      Line({LogKind::Ok, "I2131", AddressesText(addresses_)});
     else
       Fail({LogKind::Warning, "I2130", "IPCP: Es wurden keine IP-Adressen ausgehandelt. "});
     if (addresses_[2])
-      Line({LogKind::Ok, "I2231",
-            "IPCP: Zugewiesener DNS " + DottedAddress(addresses_[2]) + ", zweiter DNS: " + DottedAddress(addresses_[3]) + ". "});
+      Line({LogKind::Ok, "I2231", DnsText(addresses_)});
     else
       Fail({LogKind::Warning, "I2230", "IPCP: Es wurde kein DNS ausgehandelt!"});
   }

@@ -29,6 +29,11 @@ const char* SectionOf(int kind) {
 
 }  // namespace
 
+void ClearNextUpdateMarks(Registry& registry) {
+  for (const char* key : {"Software\\Kestrona\\Telvana Velnor\\Settings", "Software\\Kestrona\\Orvel Ratimo\\Settings"})
+    registry.DeleteValue(RegRoot::HKCU, key, "NextUpdate");
+}
+
 InstalledBuilds ReadInstalledBuilds(Registry& registry) {
   return {BuildIn(registry, keys::kMain), BuildIn(registry, kAccessProgramKey)};
 }

@@ -39,6 +39,10 @@ std::optional<std::string> UpdateFileName(const UpdateDescription& description, 
                                           long suiteBuild, std::size_t maxLength);
 bool IsPlainFileName(const std::string& name);
 
+// Makes the user interfaces of the suite and of the access program check for an update at their
+// next start: their "NextUpdate" marks in the user's settings go.
+void ClearNextUpdateMarks(Registry& registry);
+
 // The release notes' block for the compared product's build ("Notes<build>", else "Notes").
 std::optional<std::string> UpdateNotes(const UpdateDescription& description, const std::string& section,
                                        long installed);

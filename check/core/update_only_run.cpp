@@ -57,19 +57,25 @@ int RunUpdateOnly(int kind, const WizardSettings& settings, Registry& registry, 
     return 0;
   }
   const std::string notes = RichTextPlain(UpdateNotes(*description, offer->section, offer->installed).value_or(""));
-  if (!host.accept("Möchten Sie das Update installieren?", notes)) return 3;
+  if (!host.accept(kind, "Möchten Sie das Update installieren?", notes)) return 3;
+  return FetchAndOpenUpdate(*description, offer->section, builds.suite, info.parent_path(), BaseOf(settings.updateUrl),
+                            kMaxFileName, host, false);
+}
 
-  const auto name = UpdateFileName(*description, offer->section, builds.suite, kMaxFileName);
+int FetchAndOpenUpdate(const UpdateDescription& description, const std::string& section, long suiteBuild,
+                       const std::filesystem::path& folder, const std::string& baseUrl, std::size_t maxName,
+                       const UpdateOnlyHost& host, bool overTheProbe) {
+  const auto name = UpdateFileName(description, section, suiteBuild, maxName);
   if (!name) {
-    host.tell("Fehlende Updateinformationen für build " + std::to_string(builds.suite) +
+    host.tell("Fehlende Updateinformationen für build " + std::to_string(suiteBuild) +
               ", das Update wird nicht ausgeführt!");
     return 1;
   }
-  const std::filesystem::path program = info.parent_path() / *name;
+  const std::filesystem::path program = folder / *name;
   std::error_code ignored;
   std::filesystem::remove(program, ignored);
-  const std::uint64_t expected = ExpectedUpdateSize(*description, *name);
-  const UpdateFetchResult fetched = host.fetcher.Fetch(BaseOf(settings.updateUrl) + *name, program,
+  const std::uint64_t expected = ExpectedUpdateSize(description, *name);
+  const UpdateFetchResult fetched = host.fetcher.Fetch(baseUrl + *name, program,
                                                        [&](std::uint64_t received) {
                                                          host.progress(ProgressOf(received, expected).text);
                                                        });
@@ -79,11 +85,12 @@ int RunUpdateOnly(int kind, const WizardSettings& settings, Registry& registry, 
   }
   if (!fetched.ok) {
     std::filesystem::remove(program, ignored);
-    host.tell("Der Download der Update-Datei " + Quoted(program.string()) + " ist fehlgeschlagen!\n\n" + fetched.error +
+    if (!overTheProbe)
+      host.tell("Der Download der Update-Datei " + Quoted(program.string()) + " ist fehlgeschlagen!\n\n" + fetched.error +
               "\n");
     return 1;
   }
-  switch (CheckUpdateDigest(*description, *name, program)) {
+  switch (CheckUpdateDigest(description, *name, program)) {
     case DigestCheck::Equal:
       host.open(program);
       return 0;
@@ -96,7 +103,10 @@ int RunUpdateOnly(int kind, const WizardSettings& settings, Registry& registry, 
     case DigestCheck::Different:
     case DigestCheck::Unreadable:
       std::filesystem::remove(program, ignored);
-      host.tell("Die Datei " + Quoted(program.string()) + " wurde fehlerhaft übertragen (falscher MD5 Hashwert).");
+      host.tell(overTheProbe ? "Die Updatedatei " + Quoted(program.string()) +
+                                 " wurde fehlerhaft übertragen (falscher MD5 Hashwert), bitte wiederholen Sie diesen "
+                                 "Testschritt."
+                           : "Die Datei " + Quoted(program.string()) + " wurde fehlerhaft übertragen (falscher MD5 Hashwert).");
       return 1;
   }
   return 1;

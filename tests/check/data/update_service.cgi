@@ -10,6 +10,7 @@
 #   checksum   good | bad: the description's first line
 #   filesize   the [FileSize] entry (left out when empty)
 #   missing    a file name answered with 404
+#   plus       the [VersionPlus] Build offered for the access program (left out when empty)
 import hashlib
 import os
 import sys
@@ -32,8 +33,10 @@ def answer(status, body, kind="application/octet-stream"):
 path = os.environ.get("PATH_INFO", "")
 if path == "/zqupdate.ini":
     name = scenario.get("name", "")
-    lines = ["[Version]", "Build=%s" % scenario.get("build", "0"), "Update=%s" % name, "Notes=Neu",
-             "[Options]", "TestFlags=0", "[MD5HashTable]"]
+    lines = ["[Version]", "Build=%s" % scenario.get("build", "0"), "Update=%s" % name, "Notes=Neu"]
+    if scenario.get("plus", ""):
+        lines += ["[VersionPlus]", "Build=%s" % scenario["plus"]]
+    lines += ["[Options]", "TestFlags=0", "[MD5HashTable]"]
     digest = hashlib.md5(program()).hexdigest().upper()
     if scenario.get("digest") == "good":
         lines.append("%s=%s" % (name, digest))
