@@ -67,6 +67,9 @@ CataloguePage::CataloguePage(ISheet& sheet)
 
 void CataloguePage::Enter() {
   sheet_.Nav().At(Page::Catalogue).passed = false;
+  // The router advice of the last run is answered by these questions (question 6 starts
+  // unanswered in every run's catalogue): the next access test no longer speaks of it.
+  sheet_.State().routerAdvice = false;
   catalogue_.Refresh(std::time(nullptr));
   help_->setText(kIntro);
   reset_->setVisible(catalogue_.AnyAnswered());

@@ -33,6 +33,8 @@ std::string RichTextPlain(std::string_view rtf) {
     }
     if (c == '}') {
       if (skipping.size() > 1) skipping.pop_back();
+      // The document's own group has closed: what follows (a notes block's closing tag) is not its text.
+      if (skipping.size() == 1) break;
       groupStart = false;
       continue;
     }

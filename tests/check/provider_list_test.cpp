@@ -148,6 +148,8 @@ TEST(ProviderList, RichTextBecomesPlainText) {
       {"{\\rtf1 {\\*\\generator x;}a\\{b\\}\\\\c}", "a{b}\\c"},
       {"ohne Steuerung", "ohne Steuerung"},
       {"{\\rtf1 abgeschnitten\\", "abgeschnitten"},
+      // A notes block ends with its closing tag's line, after the document.
+      {"{\\rtf1 Neu}\r\n<\\Neu>\r\n", "Neu"},
   };
   for (const auto& c : cases) EXPECT_EQ(RichTextPlain(c.rtf), c.plain) << c.rtf;
 }

@@ -74,8 +74,11 @@ TEST_F(Wizard, AWholeRunThatPassesEndsWithoutALog) {
 // name, then the login with the entered data passes.
 TEST_F(Wizard, TheProviderLoginWithTheUsersOwnData) {
   StartConcentrator(TestAccountA().password, {"--account", "xkunde@onvia:richtig"});
+  // The installed suite is older than the update information's: step 2 offers the update, the
+  // user declines.
+  ASSERT_EQ(Registry::OpenDefault()->SetValue(RegRoot::HKLM, keys::kMain, "Build", RegValue::Dword(1)), REG_OK);
   WriteUpdateInfo("zqupdate.ini",
-                  "[Version]\r\nBuild=1\r\n[Options]\r\nTestFlags=0\r\n[ISPs]\r\nOnvia Privat=1\r\nOnvia=1\r\n"
+                  "[Version]\r\nBuild=2\r\nNotes=Neu\r\n<Neu>\r\n{\\rtf1 Schnellere Anzeige der \\'dcbertragung}\r\n<\\Neu>\r\n[Options]\r\nTestFlags=0\r\n[ISPs]\r\nOnvia Privat=1\r\nOnvia=1\r\n"
                   "[Onvia Privat]\r\nIDx=1\r\nFlags=289\r\nPrefix=x\r\nSuffix=@onvia\r\nHint=Hilfe\r\n"
                   "[Onvia]\r\nIDx=2\r\nUserID=test@onvia\r\nPassword=geheim\r\nFlags=1\r\n"
                   "<Hilfe>\r\n{\\rtf1 Ihren Benutzernamen finden Sie in Ihren Vertragsunterlagen\\par "
@@ -85,7 +88,11 @@ TEST_F(Wizard, TheProviderLoginWithTheUsersOwnData) {
   Keys(sheet, "Return");
   WaitForLog("K1001: ");
   Keys(sheet, "Return");
+  const std::string hint = WaitForWindow("Orvel Ratimo Update Hinweis");
+  Screenshot(hint, "update_hint.png");
+  Keys(hint, "alt+n");
   WaitForLog("Orvel Verbindungstest erfolgreich!");
+  EXPECT_EQ(Log().find("Update-Datei"), std::string::npos) << "declined: nothing downloaded";
   Keys(sheet, "Return");
   // The first provider is chosen, its own data forced: the test asks for them first.
   const std::string dataTitle = "Persönliche Zugangsdaten für \"Onvia Privat\"";
