@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "check/app/desktop.h"
+#include "check/app/umlaut_room.h"
 #include "check/core/navigation.h"
 #include "check/core/report_upload.h"
 #include "lineprobe3.h"
@@ -39,6 +40,7 @@ UploadDialog::UploadDialog(WizardState& state, QWidget* parent)
   row->addWidget(button_);
   layout->addLayout(row);
   connect(button_, &QPushButton::clicked, this, &UploadDialog::reject);
+  MakeRoomForCapitalUmlauts(*this);
 }
 
 void UploadDialog::Run() {
