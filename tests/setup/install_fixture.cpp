@@ -12,8 +12,12 @@ namespace ratimo::setup::test {
 namespace fs = std::filesystem;
 
 std::string ReadFile(const fs::path& path) {
+  // In one piece through the stream buffer: a listing reads the whole installation many times,
+  // and character by character that took minutes in the sanitizer tree.
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 void InstallTest::SetUp() {
