@@ -13,6 +13,8 @@ QString FromView(std::string_view text) { return QString::fromUtf8(text.data(), 
 
 HelpWindow::HelpWindow() {
   setAttribute(Qt::WA_DeleteOnClose);
+  // A row as tall as the font's line cuts the dots off a capital umlaut ("Übersicht"): room above.
+  topics_.setStyleSheet(QStringLiteral("QListWidget::item { padding-top: 3px; }"));
   for (const HelpTopic& topic : HelpTopics()) topics_.addItem(FromView(topic.title));
   topics_.setFixedWidth(topics_.sizeHintForColumn(0) + 24);
   text_.setOpenLinks(false);
