@@ -1,5 +1,6 @@
 #include "check/app/line_config_page.h"
 
+#include "check/app/rates_store.h"
 #include "check/core/wizard_settings.h"
 
 namespace ratimo::check {
@@ -29,12 +30,9 @@ void LineConfigPage::StartTest() {
   const LineConfigSettings query{state.lineConfigUrl.empty() ? state.settings.DefaultLineConfigUrl() : state.lineConfigUrl,
                                  state.settings.UserAgent(), AccessTestLogin(state.settings).downloadDir};
   worker_.Start([this, query, adapters = state.adapters] {
-    // The step's own handle on the machine's settings: it writes them on its thread.
-    const auto store = [](const LineConfig& config) {
-      const auto registry = Registry::OpenDefault();
-      return registry && StoreLineConfig(*registry, config);
-    };
-    const LineConfigResult result = RunLineConfig(adapters, query, store, report_, abort_);
+    // The store may wait for the service (and for a password typed into polkit's agent): here,
+    // on the step's thread.
+    const LineConfigResult result = RunLineConfig(adapters, query, StoreRates, report_, abort_);
     QMetaObject::invokeMethod(this, [this, result] { Finished(result); }, Qt::QueuedConnection);
   });
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "check/app/command_line.h"
+#include "check/app/rates_store.h"
 #include "check/app/update_only.h"
 #include "check/app/wizard_app.h"
 #include "check/core/batch_run.h"
@@ -67,13 +68,15 @@ int main(int argc, char** argv) {
   if (const auto kind = parsed.options.start.updateKind)
     return RunUpdateOnlyProgram(argc, argv, *kind, !parsed.batch && HasDisplay());
   if (parsed.batch) {
+    // The bus to the service, where a plain user's rates are stored, wants the application object.
+    QCoreApplication app(argc, argv);
     auto registry = Registry::OpenDefault();
     // The update the access test finds is taken as on the terminal (not with --json: its one
     // line is the run's result).
     std::string lastProgress;
     const auto update = [&lastProgress](IUpdateFetcher& fetcher) { return TerminalHost(fetcher, lastProgress); };
-    return parsed.options.json ? RunBatch(parsed.options, *registry, stdout)
-                               : RunBatch(parsed.options, *registry, stdout, update);
+    return parsed.options.json ? RunBatch(parsed.options, *registry, stdout, StoreRates)
+                               : RunBatch(parsed.options, *registry, stdout, StoreRates, update);
   }
   if (!HasDisplay()) {
     std::fprintf(stderr, "orvelcheck: Kein Bildschirm gefunden (DISPLAY ist nicht gesetzt). Ohne Bildschirm "

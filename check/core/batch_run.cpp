@@ -153,7 +153,7 @@ ProviderChoice ChooseProvider(const BatchOptions& options, const std::filesystem
 
 }  // namespace
 
-int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out,
+int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out, const LineConfigStore& storeRates,
              const std::function<UpdateOnlyHost(IUpdateFetcher&)>& update) {
   CatalogueAnswers answers;
   if (!options.answersFile.empty()) {
@@ -197,8 +197,7 @@ int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out,
     if (passed && step2.nextOk == static_cast<int>(Page::LineConfig)) {
       const LineConfigSettings query{step2.lineConfigUrl.empty() ? settings.DefaultLineConfigUrl() : step2.lineConfigUrl,
                                      settings.UserAgent(), access.login.downloadDir};
-      RunLineConfig(step1.table, query, [&](const LineConfig& config) { return StoreLineConfig(registry, config); },
-                    report, never);
+      RunLineConfig(step1.table, query, storeRates, report, never);
     }
     if (passed && step2.updateInfoDownloaded && !options.start.setupMode) {
       const ProviderChoice choice = ChooseProvider(

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "check/core/line_config_step.h"
 #include "check/core/start_options.h"
 #include "check/core/update_only_run.h"
 #include "platform/registry/registry.h"
@@ -23,9 +24,9 @@ struct BatchOptions {
 
 // 0 when the check passed, 1 when it did not, 2 when the answers file or step 4's choices
 // cannot be used. (The update-only run is a program of its own: it needs the HTTP client.)
-// `update`: what an update the access test finds asks of the user (none: the update information
-// only chooses the next steps).
-int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out,
+// `storeRates`: where step 3 keeps the line's rates. `update`: what an update the access test
+// finds asks of the user (none: the update information only chooses the next steps).
+int RunBatch(const BatchOptions& options, Registry& registry, std::FILE* out, const LineConfigStore& storeRates,
              const std::function<UpdateOnlyHost(IUpdateFetcher&)>& update = {});
 
 }  // namespace ratimo::check

@@ -4,8 +4,6 @@
 #include <charconv>
 #include <string>
 
-#include "common/registry_keys.h"
-
 namespace ratimo::check {
 namespace {
 
@@ -43,17 +41,6 @@ LineConfig ParseLineConfig(std::string_view document) {
     else if (line.starts_with("FP")) config.fastPath = StartsWithTrue(value);
   }
   return config;
-}
-
-bool StoreLineConfig(Registry& registry, const LineConfig& config) {
-  return registry.Transact(RegRoot::HKLM, [&](RegWriter& writer) {
-           RegStatus status = writer.SetValue(RegRoot::HKLM, keys::kMain, "US", RegValue::Dword(config.upstream));
-           if (status == REG_OK)
-             status = writer.SetValue(RegRoot::HKLM, keys::kMain, "DS", RegValue::Dword(config.downstream));
-           if (status == REG_OK)
-             status = writer.SetValue(RegRoot::HKLM, keys::kMain, "FP", RegValue::Dword(config.fastPath ? 1 : 0));
-           return status;
-         }) == REG_OK;
 }
 
 }  // namespace ratimo::check

@@ -104,11 +104,10 @@ LineConfigResult RunLineConfig(const AdapterTable& adapters, const LineConfigSet
                                          ? "Das Leistungsmerkmal \"FastPath\" ist aktiviert."
                                          : "Das Leistungsmerkmal \"FastPath\" ist nicht aktiviert.");
       // Rates the service cannot read are of no use to it: an unwritable store fails the step.
-      result.passed = store(result.config);
+      const std::string notStored = store(result.config);
+      result.passed = notStored.empty();
       if (!result.passed)
-        report.Report({LogKind::Error, "",
-                       "Die Anschlusskonfiguration lässt sich nicht speichern: die Einstellungen des Rechners sind "
-                       "für dieses Benutzerkonto schreibgeschützt."},
+        report.Report({LogKind::Error, "", "Die Anschlusskonfiguration lässt sich nicht speichern: " + notStored},
                       LogTarget::Step4Lists);
     }
     std::error_code ignored;

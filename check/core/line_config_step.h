@@ -25,8 +25,9 @@ struct LineConfigResult {
   LineConfig config;
 };
 
-// Stores the rates where the service reads them; false when they could not be stored.
-using LineConfigStore = std::function<bool(const LineConfig&)>;
+// Stores the rates where the service reads them: empty when they were stored, else why they
+// were not (German, the end of the log's line).
+using LineConfigStore = std::function<std::string(const LineConfig&)>;
 
 LineConfigResult RunLineConfig(const AdapterTable& adapters, const LineConfigSettings& settings,
                                const LineConfigStore& store, IStepReport& report, const std::atomic<bool>& abort);

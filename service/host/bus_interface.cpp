@@ -1,5 +1,7 @@
 #include "service/host/bus_interface.h"
 
+#include "common/line_config_bus.h"
+
 namespace ratimo {
 namespace {
 
@@ -31,7 +33,10 @@ std::string IntrospectionXml() {
     AppendArgs(xml, event.signature, nullptr, "arg");
     xml += "    </signal>\n";
   }
-  return xml + "  </interface>\n";
+  xml += "  </interface>\n  <interface name=\"" + std::string(line_config_bus::kInterface) + "\">\n" +
+         "    <method name=\"" + line_config_bus::kStore + "\">\n";
+  AppendArgs(xml, line_config_bus::kStoreSignature, "in", "in");
+  return xml + "      <arg name=\"hr\" type=\"i\" direction=\"out\"/>\n    </method>\n  </interface>\n";
 }
 
 }  // namespace ratimo

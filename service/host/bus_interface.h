@@ -10,8 +10,8 @@
 
 namespace ratimo {
 
-// Introspection XML of the object: the methods of VRXService.IRatimo and the signals of
-// VRXService._IRatimoEvents.
+// Introspection XML of the object: the methods of VRXService.IRatimo, the signals of
+// VRXService._IRatimoEvents and the wizard's store of the line configuration.
 std::string IntrospectionXml();
 
 }  // namespace ratimo

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "common/line_config_bus.h"
+
 namespace ratimo {
 namespace {
 
@@ -11,7 +13,7 @@ constexpr std::pair<std::string_view, const char*> kGuarded[] = {
     {"put_Product", kChangeSettingsAction},     {"put_SDSL", kChangeSettingsAction},
     {"put_Router", kChangeSettingsAction},      {"put_LAN", kChangeSettingsAction},
     {"put_TapiMonitor", kChangeSettingsAction}, {"ClearLog", kClearLogAction},
-    {"put_DslOptimized", kOptimizeAction},
+    {"put_DslOptimized", kOptimizeAction},      {line_config_bus::kStore, kStoreLineConfigAction},
 };
 
 // English for polkit's defaults, German for the users of this program.
@@ -34,6 +36,9 @@ constexpr ActionText kActions[] = {
      "Die TCP/IP-Einstellungen des Rechners für DSL optimieren",
      "Authentication is required to change the machine's TCP/IP settings.",
      "Zum Ändern der TCP/IP-Einstellungen des Rechners ist eine Legitimierung erforderlich."},
+    {kStoreLineConfigAction, "Store the DSL line's configured rates", "Die Anschlusskonfiguration der DSL-Leitung speichern",
+     "Authentication is required to store the DSL line's configured rates.",
+     "Zum Speichern der Anschlusskonfiguration der DSL-Leitung ist eine Legitimierung erforderlich."},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Who may change what: the members of IRatimo that change the machine's state, each guarded by
-// a polkit action of ours, and the action file registration installs for polkit.
+// Who may change what: the members of IRatimo that change the machine's state and the store of
+// the line's configured rates, each guarded by a polkit action of ours, and the action file
+// registration installs for polkit.
 #pragma once
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@ namespace ratimo {
 inline constexpr const char* kChangeSettingsAction = "de.orvel.ratimo.change-settings";
 inline constexpr const char* kClearLogAction = "de.orvel.ratimo.clear-log";
 inline constexpr const char* kOptimizeAction = "de.orvel.ratimo.optimize";
+inline constexpr const char* kStoreLineConfigAction = "de.orvel.ratimo.store-line-config";
 
 // The action that guards `member`; empty for a member that only reads.
 std::string_view ChangeAction(std::string_view member);

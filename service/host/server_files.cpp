@@ -1,6 +1,7 @@
 #include "service/host/server_files.h"
 
 #include "common/iratimo.h"
+#include "common/line_config_bus.h"
 #include "platform/paths.h"
 
 namespace ratimo {
@@ -37,6 +38,7 @@ std::string BusPolicyText() {
          "  </policy>\n"
          "  <policy context=\"default\">\n"
          "    " + to + service_ids::kInterface + "\"/>\n"
+         "    " + to + line_config_bus::kInterface + "\"/>\n"
          "    " + to + "org.freedesktop.DBus.Introspectable\"/>\n"
          "    " + to + "org.freedesktop.DBus.Peer\"/>\n"
          "  </policy>\n"

@@ -81,7 +81,7 @@ int Run(int argc, char** argv, Registry& registry, ServiceLog& log) {
       QTimer::singleShot(kDrainMs, &app, &QCoreApplication::quit);
     });
   }
-  RatimoBusObject object(factory, idle.get(), bus);
+  RatimoBusObject object(factory, idle.get(), bus, registry);
   if (!bus.registerVirtualObject(service_ids::kObjectPath, &object) ||
       !bus.registerService(service_ids::kBusName)) {
     log.Error("Der Busname " + std::string(service_ids::kBusName) +

@@ -13,6 +13,7 @@
 #include "platform/registry/registry.h"
 #include "tests/check/batch_process.h"
 #include "tests/check/check_rig.h"
+#include "tests/service/bus_fixture.h"
 
 namespace ratimo::check {
 namespace {
@@ -161,25 +162,45 @@ TEST_F(LoginRun, ARefusedTestLoginIsNamedByTheServersMessage) {
   EXPECT_EQ(run.Last(), "Fehlerwert: T2320");
 }
 
-// A plain user's wizard may not write the machine's settings: the rates it fetched reach no
-// service, so the query fails and says why; the run goes on and passes.
-TEST_F(LoginRun, RatesThatCannotBeStoredFailTheQuery) {
+// A plain user's wizard may not write the machine's settings and has the service store the
+// rates it fetched, on a bus that works as the system bus does: refused by polkit, the query
+// fails, says why and nothing is stored; with polkit's consent they are stored. The run goes on
+// and passes either way. (Every answer of the store: RatesStore.* in the service's bus tests.)
+TEST_F(LoginRun, APlainUsersRatesAreStoredByTheServiceWithPolkitsConsent) {
   StartConcentrator(TestAccountA().password);
   const test::PlainUserCopy copy;
   ASSERT_TRUE(copy.ready);
   ASSERT_TRUE(copy.GrantRawSockets());
-  // The machine's settings exist and are root's.
+  // The machine's settings exist and are root's; the service is registered there.
   setenv("RATIMO_ROOT", copy.root.c_str(), 1);
   ASSERT_EQ(Registry::OpenDefault()->SetValue(RegRoot::HKLM, keys::kMain, "Build", RegValue::Dword(1)), REG_OK);
-  const auto run = test::RunBatchProcess(*near_, copy.root, {}, copy.as, copy.program.string());
-  EXPECT_EQ(run.status, 0) << run.err;
-  for (const char* line : {"Download der Anschlusskonfigurations-Daten erfolgreich.",
-                           "Die Anschlusskonfiguration lässt sich nicht speichern: die Einstellungen des Rechners "
-                           "sind für dieses Benutzerkonto schreibgeschützt."})
-    EXPECT_TRUE(run.Has(line)) << line;
-  setenv("RATIMO_ROOT", copy.root.c_str(), 1);
-  EXPECT_FALSE(Registry::OpenDefault()->GetValue(RegRoot::HKLM, keys::kMain, "DS"));
-  EXPECT_EQ(run.Last(), "Ergebnis: Test bestanden");
+  const auto registered = rig::runProcess({VRXSVC_BINARY, "-regserver"});
+  ASSERT_EQ(registered.status, 0) << registered.err;
+  ratimo::test::ChildProcess bus(ratimo::test::StrictBusCommand(copy.root));
+  const std::string address = bus.WaitForLine("unix:path=");
+  ASSERT_FALSE(address.empty());
+  ratimo::test::ChildProcess authority(ratimo::test::ScriptedAuthority(address));
+  ASSERT_EQ(authority.WaitForLine("ready"), "ready");
+  const std::string refused =
+      "Fehler :        Die Anschlusskonfiguration lässt sich nicht speichern: der Ratimo-Dienst hat es abgelehnt, "
+      "diesem Benutzerkonto fehlt die Berechtigung (Fehler 0x80070005).";
+  for (const bool allowed : {false, true}) {
+    SCOPED_TRACE(allowed ? "allowed" : "refused");
+    authority.WriteLine(allowed ? "allow" : "deny");
+    ASSERT_NE(authority.WaitForLine("answer"), "");
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1);
+    const auto run = test::RunBatchProcess(*near_, copy.root, {}, copy.as, copy.program.string());
+    unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.Has("Download der Anschlusskonfigurations-Daten erfolgreich."));
+    EXPECT_EQ(run.Has(refused), !allowed);
+    EXPECT_EQ(run.Last(), "Ergebnis: Test bestanden");
+    setenv("RATIMO_ROOT", copy.root.c_str(), 1);
+    auto registry = Registry::OpenDefault();
+    EXPECT_EQ(registry->GetDword(RegRoot::HKLM, keys::kMain, "DS"), allowed ? std::optional(2048u) : std::nullopt);
+    EXPECT_EQ(registry->GetDword(RegRoot::HKLM, keys::kMain, "US"), allowed ? std::optional(192u) : std::nullopt);
+    EXPECT_EQ(registry->GetDword(RegRoot::HKLM, keys::kMain, "FP"), allowed ? std::optional(1u) : std::nullopt);
+  }
 }
 
 // IPCP opens with an address but without a DNS server: nothing can be resolved, so no transfer

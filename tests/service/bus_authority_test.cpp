@@ -52,16 +52,6 @@ std::map<std::string, std::string> MachineFiles(const std::filesystem::path& roo
   return files;
 }
 
-// polkit's authority on `bus`, run as the account its installed bus policy names. The script
-// goes in as an argument: that account may not be able to read a checkout below a private folder.
-std::vector<std::string> ScriptedAuthority(const std::string& bus) {
-  std::ifstream in(FAKE_POLKIT, std::ios::binary);
-  const std::string script{std::istreambuf_iterator<char>(in), {}};
-  auto argv = AsUser("polkitd");
-  argv.insert(argv.end(), {"/usr/bin/python3", "-c", script, bus});
-  return argv;
-}
-
 TEST_F(Authority, AnyAccountReadsAndIsRefusedEveryChangeWithoutConsent) {
   StartBus();
   const std::string bus = StartStrictBus();

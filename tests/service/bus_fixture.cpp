@@ -18,6 +18,16 @@ std::vector<std::string> AsUser(const std::string& user) {
   return {"setpriv", "--reuid=" + user, "--regid=" + std::to_string(account->pw_gid), "--clear-groups"};
 }
 
+// The script goes in as an argument: that account may not be able to read a checkout below a
+// private folder.
+std::vector<std::string> ScriptedAuthority(const std::string& bus) {
+  std::ifstream in(FAKE_POLKIT, std::ios::binary);
+  const std::string script{std::istreambuf_iterator<char>(in), {}};
+  auto argv = AsUser("polkitd");
+  argv.insert(argv.end(), {"/usr/bin/python3", "-c", script, bus});
+  return argv;
+}
+
 void ServiceBusTest::SetUp() {
   // Everything started from here on (the bus and what it activates) uses this root.
   setenv("RATIMO_ROOT", root().c_str(), 1);
@@ -41,19 +51,16 @@ void ServiceBusTest::StartBus(const std::string& registerSwitch, const char* eng
   address_ = rig().bus("bus", root() / "usr/share/dbus-1/system-services", netns);
 }
 
-std::string ServiceBusTest::StartStrictBus() {
-  const auto policies = root() / "usr/share/dbus-1/system.d";
+std::vector<std::string> StrictBusCommand(const std::filesystem::path& root) {
+  const auto policies = root / "usr/share/dbus-1/system.d";
   std::filesystem::copy_file("/usr/share/dbus-1/system.d/org.freedesktop.PolicyKit1.conf",
                              policies / "org.freedesktop.PolicyKit1.conf");
-  // Other accounts reach the socket below root(), without seeing what else is there.
-  std::filesystem::permissions(root(), std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
-                                           std::filesystem::perms::others_exec);
-  const auto conf = root() / "strict-bus.conf";
+  const auto conf = root / "strict-bus.conf";
   std::ofstream(conf) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                          " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                         "<busconfig>\n  <type>system</type>\n  <listen>unix:path=" << (root() / "strict-bus.socket").string()
+                         "<busconfig>\n  <type>system</type>\n  <listen>unix:path=" << (root / "strict-bus.socket").string()
                       << "</listen>\n  <auth>EXTERNAL</auth>\n  <servicedir>"
-                      << (root() / "usr/share/dbus-1/system-services").string() << "</servicedir>\n"
+                      << (root / "usr/share/dbus-1/system-services").string() << "</servicedir>\n"
                       << "  <policy context=\"default\">\n"
                          "    <allow user=\"*\"/>\n    <deny own=\"*\"/>\n    <deny send_type=\"method_call\"/>\n"
                          "    <allow send_type=\"signal\"/>\n"
@@ -63,8 +70,14 @@ std::string ServiceBusTest::StartStrictBus() {
                          "    <allow receive_type=\"method_call\"/>\n    <allow receive_type=\"method_return\"/>\n"
                          "    <allow receive_type=\"error\"/>\n    <allow receive_type=\"signal\"/>\n"
                          "  </policy>\n  <includedir>" << policies.string() << "</includedir>\n</busconfig>\n";
-  strictBus_.emplace(std::vector<std::string>{"dbus-daemon", "--config-file=" + conf.string(), "--nofork",
-                                              "--nopidfile", "--print-address=1"});
+  return {"dbus-daemon", "--config-file=" + conf.string(), "--nofork", "--nopidfile", "--print-address=1"};
+}
+
+std::string ServiceBusTest::StartStrictBus() {
+  // Other accounts reach the socket below root(), without seeing what else is there.
+  std::filesystem::permissions(root(), std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                           std::filesystem::perms::others_exec);
+  strictBus_.emplace(StrictBusCommand(root()));
   const std::string address = strictBus_->WaitForLine("unix:path=");
   EXPECT_FALSE(address.empty());
   return address;

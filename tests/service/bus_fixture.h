@@ -25,6 +25,15 @@ struct Caller {
 // The start of a command line that runs the rest as `user`, with its own group and no other.
 std::vector<std::string> AsUser(const std::string& user);
 
+// polkit's authority stand-in on `bus` (tests/service/data/fake_polkit.py), run as the account
+// its installed bus policy names.
+std::vector<std::string> ScriptedAuthority(const std::string& bus);
+
+// The command of a bus that works as the system bus does (see StartStrictBus) for the machine
+// root `root`, where vrxsvc's registration put its policy; its socket lies there too, and the
+// bus's address is the first line the command prints.
+std::vector<std::string> StrictBusCommand(const std::filesystem::path& root);
+
 class ServiceBusTest : public rig::RigTest {
  protected:
   void SetUp() override;

@@ -99,6 +99,14 @@ TEST(BusInterface, EveryDispatchEntryHasItsMethodAndItsOutValues) {
     EXPECT_NE(xml.find("<signal name=\"" + std::string(signal) + "\">"), std::string::npos);
   // 22 DISPIDs, 7 of them with a put besides the get.
   EXPECT_EQ(RatimoDispatchTable().size(), 29u);
+  // The wizard's store of the line's rates, on an interface of its own.
+  EXPECT_NE(xml.find("<interface name=\"VRXService.ILineConfig\">\n    <method name=\"StoreLineConfig\">\n"
+                     "      <arg name=\"in0\" type=\"u\" direction=\"in\"/>\n"
+                     "      <arg name=\"in1\" type=\"u\" direction=\"in\"/>\n"
+                     "      <arg name=\"in2\" type=\"b\" direction=\"in\"/>\n"
+                     "      <arg name=\"hr\" type=\"i\" direction=\"out\"/>\n    </method>\n  </interface>\n"),
+            std::string::npos)
+      << xml;
 }
 
 }  // namespace
