@@ -128,9 +128,10 @@ TEST_F(Authority, RealPolkitdKnowsOurActionsAndRefusesAnAccountWithoutSession) {
                         "/usr/lib/polkit-1/polkitd",
                         actions.string(), bus});
   ASSERT_NE(polkitd.WaitForLine("Acquired the name org.freedesktop.PolicyKit1"), "");
-  auto known = rig::runProcess({"env", "DBUS_SYSTEM_BUS_ADDRESS=" + bus, "pkaction", "--verbose", "--action-id",
-                                kClearLogAction});
-  EXPECT_NE(known.out.find("implicit active:   yes"), std::string::npos) << known.out << known.err;
+  for (const char* action : {kClearLogAction, kStoreLineConfigAction}) {
+    auto known = rig::runProcess({"env", "DBUS_SYSTEM_BUS_ADDRESS=" + bus, "pkaction", "--verbose", "--action-id", action});
+    EXPECT_NE(known.out.find("implicit active:   yes"), std::string::npos) << known.out << known.err;
+  }
   EXPECT_EQ(CallOn(bus, kNobody, {"ClearLog", "i", "0"}).out, kDenied);
   EXPECT_EQ(CallOn(bus, {}, {"ClearLog", "i", "0"}).out, "i 0\n");
 }
