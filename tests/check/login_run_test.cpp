@@ -166,8 +166,15 @@ TEST_F(LoginRun, ARefusedTestLoginIsNamedByTheServersMessage) {
 // rates it fetched, on a bus that works as the system bus does: refused by polkit, the query
 // fails, says why and nothing is stored; with polkit's consent they are stored. The run goes on
 // and passes either way. (Every answer of the store: RatesStore.* in the service's bus tests.)
+// With the suite installed, the update information names the configuration service; the
+// document is kept under the name its address gives, and read from there.
 TEST_F(LoginRun, APlainUsersRatesAreStoredByTheServiceWithPolkitsConsent) {
   StartConcentrator(TestAccountA().password);
+  WriteUpdateInfo("zqupdate.ini",
+                  "[Version]\r\nBuild=1\r\nAWT_Access=http://www.orvel.example/orvelwebservice/anschluss.txt\r\n"
+                  "[Options]\r\nTestFlags=3\r\n");
+  std::ofstream(outputDir() / "www/orvelwebservice/anschluss.txt", std::ios::binary)
+      << "DS 6016\r\nUS 576\r\nFP false\r\n";
   const test::PlainUserCopy copy;
   ASSERT_TRUE(copy.ready);
   ASSERT_TRUE(copy.GrantRawSockets());
@@ -197,9 +204,12 @@ TEST_F(LoginRun, APlainUsersRatesAreStoredByTheServiceWithPolkitsConsent) {
     EXPECT_EQ(run.Last(), "Ergebnis: Test bestanden");
     setenv("RATIMO_ROOT", copy.root.c_str(), 1);
     auto registry = Registry::OpenDefault();
-    EXPECT_EQ(registry->GetDword(RegRoot::HKLM, keys::kMain, "DS"), allowed ? std::optional(2048u) : std::nullopt);
-    EXPECT_EQ(registry->GetDword(RegRoot::HKLM, keys::kMain, "US"), allowed ? std::optional(192u) : std::nullopt);
-    EXPECT_EQ(registry->GetDword(RegRoot::HKLM, keys::kMain, "FP"), allowed ? std::optional(1u) : std::nullopt);
+    EXPECT_EQ(registry->GetDword(RegRoot::HKLM, keys::kMain, "DS"), allowed ? std::optional(6016u) : std::nullopt);
+    EXPECT_EQ(registry->GetDword(RegRoot::HKLM, keys::kMain, "US"), allowed ? std::optional(576u) : std::nullopt);
+    EXPECT_EQ(registry->GetDword(RegRoot::HKLM, keys::kMain, "FP"), allowed ? std::optional(0u) : std::nullopt);
+    // Read, the document is gone.
+    for (const auto& item : fs::recursive_directory_iterator(copy.root))
+      EXPECT_NE(item.path().filename(), "anschluss.txt") << item.path();
   }
 }
 
