@@ -34,27 +34,30 @@ void AccessPage::StartTest() {
   settings.setupMode = state.options.setupMode;
   settings.bindingCheck = state.options.bindingCheck;
   settings.routerAdviceBefore = state.routerAdvice;
-  worker_.Start([this, settings, adapters = state.adapters]() mutable {
+  question_ = std::make_shared<StepQuestion>();
+  worker_.Start([this, settings, adapters = state.adapters, question = question_]() mutable {
     registry_ = Registry::OpenDefault();
     const AccessProbeResult result =
         RunAccessProbe(adapters, settings,
                        {report_, modems_, abort_, nullptr, registry_.get(),
-                        [this](IUpdateFetcher& fetcher) { return UpdateUser(fetcher); }});
+                        [this, question](IUpdateFetcher& fetcher) { return UpdateUser(fetcher, question); }});
     QMetaObject::invokeMethod(this, [this, adapters, result] { Finished(adapters, result); }, Qt::QueuedConnection);
   });
 }
 
-UpdateOnlyHost AccessPage::UpdateUser(IUpdateFetcher& fetcher) {
+void AccessPage::Abort() {
+  ProbeStepPage::Abort();
+  // A test waiting for the update hint's answer goes on at once.
+  if (question_) question_->Abort();
+}
+
+UpdateOnlyHost AccessPage::UpdateUser(IUpdateFetcher& fetcher, std::shared_ptr<StepQuestion> question) {
   const auto onWindow = [this](std::function<void()> call) {
     QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
   };
   return {fetcher,
-          [this](int kind, const std::string& question, const std::string& notes) {
-            if (abort_) return false;
-            bool yes = false;
-            QMetaObject::invokeMethod(
-                this, [&] { yes = AskUpdate(this, kind, question, notes); }, Qt::BlockingQueuedConnection);
-            return yes;
+          [this, question, onWindow](int kind, const std::string& text, const std::string& notes) {
+            return question->Ask(onWindow, [this, kind, text, notes] { return AskUpdate(this, kind, text, notes); });
           },
           [this, onWindow](const std::string& message) { onWindow([this, message] { WarnUpdate(this, message); }); },
           [](const std::string&) {},  // the test's own lines show the download

@@ -34,6 +34,8 @@ class ProbeStepPage : public WizardPage {
   // The step ended: the button repeats it.
   void Ended();
   virtual void StartTest() = 0;
+  // Asks the running step to stop: it ends before its next frame, an HTTP transfer at once.
+  virtual void Abort();
 
   ResultList* results_;
   QProgressBar* progress_;
@@ -43,9 +45,6 @@ class ProbeStepPage : public WizardPage {
   StepWorker worker_;
   const ButtonTexts texts_;
   QPushButton* button_;
-
- private:
-  void Abort();
 };
 
 }  // namespace ratimo::check
