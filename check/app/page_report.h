@@ -16,7 +16,7 @@ class PageReport final : public IStepReport {
       : state_(state), list_(list), progress_(progress) {}
 
   void Report(const Finding& finding, LogTarget target, bool replace) override;
-  void PageLine(LogKind kind, const std::string& text) override;
+  void PageLine(LogKind kind, const std::string& text, bool replace) override;
   void SetError(const std::string& code, const std::string& text) override { state_.error.Set(code, text); }
   void ReplaceError(const std::string& code, const std::string& text) override { state_.error.Replace(code, text); }
   void ClearError() override { state_.error.Clear(); }

@@ -19,8 +19,8 @@ class QueuedReport final : public IStepReport {
   void Report(const Finding& finding, LogTarget target, bool replace) override {
     Post([t = target_, finding, target, replace] { t->Report(finding, target, replace); });
   }
-  void PageLine(LogKind kind, const std::string& text) override {
-    Post([t = target_, kind, text] { t->PageLine(kind, text); });
+  void PageLine(LogKind kind, const std::string& text, bool replace) override {
+    Post([t = target_, kind, text, replace] { t->PageLine(kind, text, replace); });
   }
   void SetError(const std::string& code, const std::string& text) override {
     Post([t = target_, code, text] { t->SetError(code, text); });

@@ -56,7 +56,7 @@ class BatchReport final : public IStepReport {
     log_.Log(finding, target);
     findings_.push_back(finding);
   }
-  void PageLine(LogKind, const std::string&) override {}
+  void PageLine(LogKind, const std::string&, bool) override {}
   void SetError(const std::string& code, const std::string& text) override {
     std::lock_guard lock(mutex_);
     error_.Set(code, text);

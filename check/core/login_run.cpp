@@ -184,7 +184,11 @@ class Run {
         break;
       case LoginPhase::LcpUp:
         lcpUp_ = true;
-        Line({LogKind::Ok, "", lcp + " erfolgreich."}, true);
+        // The update's own run shows it on the page only: its log is the download's.
+        if (mode_ == LoginMode::Update)
+          report_.PageLine(LogKind::Ok, lcp + " erfolgreich.", true);
+        else
+          Line({LogKind::Ok, "", lcp + " erfolgreich."}, true);
         break;
       case LoginPhase::LcpFailed:
         Line({LogKind::Warning, "", lcp + " gescheitert."}, true);

@@ -14,8 +14,8 @@ class IStepReport {
   // Into the log (with its code) and the main list, and into the page's list (without it).
   // With `replace`, the line takes the place of the page list's last one (a progress line).
   virtual void Report(const Finding& finding, LogTarget target, bool replace = false) = 0;
-  // Into the page's list only.
-  virtual void PageLine(LogKind kind, const std::string& text) = 0;
+  // Into the page's list only; with `replace` as with Report().
+  virtual void PageLine(LogKind kind, const std::string& text, bool replace = false) = 0;
   // The run's decisive code: Set keeps an earlier one, Replace does not (a server's rejection
   // names the cause exactly), Clear starts afresh when a step begins.
   virtual void SetError(const std::string& code, const std::string& text) = 0;

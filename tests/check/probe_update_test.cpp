@@ -5,6 +5,7 @@
 // clears the user interfaces' update marks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "common/registry_keys.h"
@@ -77,6 +78,18 @@ TEST_F(ProbeUpdate, TheProgramIsOpenedOnlyWithItsDigest) {
     EXPECT_TRUE(run.Has("M\xC3\xB6" "chten Sie das Update installieren? Ja"));
     EXPECT_TRUE(run.Has("OK     : T2351: Download der Update-Datei \"setup58.exe\" erfolgreich..."));
     EXPECT_TRUE(run.Has(c.line));
+    // After the test's IP connection the update's own login logs only that its LCP starts: the
+    // negotiation's success is the page's line, as the test's CHAP run is the log's.
+    const auto asked = std::find_if(run.lines.begin(), run.lines.end(),
+                                    [](const std::string& line) { return line.find("installieren? Ja") != std::string::npos; });
+    const auto lcpUp = [](const std::string& line) {
+      return line.find("LCP Verhandlungen mit \"RigAC\" und Option \"CHAP\" erfolgreich.") != std::string::npos;
+    };
+    EXPECT_EQ(std::count_if(run.lines.begin(), asked, lcpUp), 1);
+    EXPECT_EQ(std::count_if(asked, run.lines.end(), lcpUp), 0);
+    EXPECT_EQ(std::count_if(asked, run.lines.end(),
+                            [](const std::string& line) { return line.find("Starte LCP Verhandlungen") != std::string::npos; }),
+              1);
     EXPECT_EQ(fs::exists(Opened()), c.opened);
     EXPECT_EQ(fs::exists(Program()), c.opened);
     EXPECT_EQ(run.Last(), "Ergebnis: Test bestanden");

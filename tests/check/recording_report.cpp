@@ -22,8 +22,8 @@ void RecordingReport::Report(const Finding& finding, LogTarget, bool replace) {
   lines.push_back(std::move(line));
 }
 
-void RecordingReport::PageLine(LogKind kind, const std::string& text) {
-  lines.push_back(std::string("page ") + Letter(kind) + ": " + text);
+void RecordingReport::PageLine(LogKind kind, const std::string& text, bool replace) {
+  lines.push_back(std::string(replace ? "(replace) " : "") + "page " + Letter(kind) + ": " + text);
 }
 
 }  // namespace ratimo::check::test

@@ -11,7 +11,7 @@ namespace ratimo::check::test {
 class RecordingReport : public IStepReport {
  public:
   void Report(const Finding& finding, LogTarget, bool replace) override;
-  void PageLine(LogKind kind, const std::string& text) override;
+  void PageLine(LogKind kind, const std::string& text, bool replace) override;
   void SetError(const std::string& code, const std::string& text) override { error.Set(code, text); }
   void ReplaceError(const std::string& code, const std::string& text) override { error.Replace(code, text); }
   void ClearError() override { error.Clear(); }
