@@ -27,6 +27,7 @@ std::time_t StartOfDay(const QDate& date) {
 
 CataloguePage::CataloguePage(ISheet& sheet)
     : WizardPage(sheet, Page::Catalogue),
+      catalogue_(sheet.State().catalogue),
       questions_(new QListWidget),
       date_(new QDateEdit),
       help_(new QLabel),
@@ -67,10 +68,7 @@ CataloguePage::CataloguePage(ISheet& sheet)
 
 void CataloguePage::Enter() {
   sheet_.Nav().At(Page::Catalogue).passed = false;
-  // The router advice of the last run is answered by these questions (question 6 starts
-  // unanswered in every run's catalogue): the next access test no longer speaks of it.
-  sheet_.State().routerAdvice = false;
-  catalogue_.Refresh(std::time(nullptr));
+  catalogue_.Enter(sheet_.State().routerAdvice, std::time(nullptr));
   help_->setText(kIntro);
   reset_->setVisible(catalogue_.AnyAnswered());
   Fill();

@@ -26,7 +26,7 @@ class CataloguePage final : public WizardPage {
   void DateChanged(const QDate& date);
   int Current() const { return questions_->currentRow() + 1; }
 
-  Catalogue catalogue_;
+  Catalogue& catalogue_;  // the wizard's: the answers outlive a run
   QListWidget* questions_;
   std::array<QPushButton*, 3> answers_{};
   QDateEdit* date_;

@@ -3,6 +3,7 @@
 // thread only; the steps' threads reach it through queued calls.
 #pragma once
 #include "check/core/adapter_table.h"
+#include "check/core/catalogue.h"
 #include "check/core/dialup_devices.h"
 #include "check/core/error_state.h"
 #include "check/core/start_options.h"
@@ -29,6 +30,8 @@ struct WizardState {
   std::string lineConfigUrl, reportUrl;
   // The last run ended with the router advice: the next access test tells how to restore it.
   bool routerAdvice = false;
+  // The answers to the questions, kept for the next run.
+  Catalogue catalogue;
 };
 
 }  // namespace ratimo::check

@@ -8,6 +8,7 @@ namespace ratimo::check {
 namespace {
 
 constexpr std::time_t kDay = 86400;
+constexpr int kDirectlyConnected = 6;  // the question the router advice answers
 const std::string kSeparator = std::string(78, '=') + "\n";
 
 const std::array<Question, 6> kQuestions = {{
@@ -116,7 +117,9 @@ void Catalogue::AnswerDate(int number, std::time_t date, std::time_t now) {
   Answer(number, now >= date + kDay ? 1 : 2);
 }
 
-void Catalogue::Refresh(std::time_t now) {
+void Catalogue::Enter(bool& routerAdvice, std::time_t now) {
+  if (routerAdvice) states_[kDirectlyConnected - 1] = QuestionState{};
+  routerAdvice = false;
   for (const Question& q : kQuestions)
     if (q.type == QuestionType::Date && states_[q.number - 1].answered)
       states_[q.number - 1].answer = now >= dates_[q.number - 1] + kDay ? 1 : 2;

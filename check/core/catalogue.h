@@ -42,8 +42,10 @@ class Catalogue {
   void Answer(int number, int answer);
   // The date question: answer 1 when `now` is a day or more past `date`, else 2.
   void AnswerDate(int number, std::time_t date, std::time_t now);
-  // Entering the page: a stored date is judged again against `now`.
-  void Refresh(std::time_t now);
+  // Entering the page: a stored date is judged again against `now`. After a run that ended with
+  // the router advice (`routerAdvice`, cleared here) the user has changed the cabling: whether
+  // the PC is connected directly is asked anew.
+  void Enter(bool& routerAdvice, std::time_t now);
   void Reset();
 
   const QuestionState& State(int number) const { return states_[number - 1]; }

@@ -99,8 +99,27 @@ TEST_F(CatalogueTest, TheProvisionDateDecidesOnlyWhenNothingElseHas) {
   ahead.Evaluate(log_, earlier);
   EXPECT_EQ(earlier.Code(), "T1110");
   // A day after the date the line is due; entering the page again judges the date anew.
-  ahead.Refresh(Day(21));
+  bool routerAdvice = false;
+  ahead.Enter(routerAdvice, Day(21));
   EXPECT_EQ(ahead.State(2).answer, 1);
+}
+
+// The answers live across the wizard's runs; after a run that ended with the router advice the
+// question whether the PC is connected directly starts open again, the others keep theirs.
+TEST_F(CatalogueTest, AfterTheRouterAdviceTheDirectConnectionIsAskedAnew) {
+  for (const bool advice : {false, true}) {
+    SCOPED_TRACE(advice ? "after the router advice" : "without it");
+    Catalogue catalogue;
+    catalogue.Answer(4, 2);
+    catalogue.Answer(6, 2);
+    bool routerAdvice = advice;
+    catalogue.Enter(routerAdvice, Day(15));
+    EXPECT_FALSE(routerAdvice) << "said once: the next access test no longer speaks of it";
+    EXPECT_EQ(catalogue.State(6).answered, !advice);
+    EXPECT_EQ(catalogue.State(6).answer, advice ? 0 : 2);
+    EXPECT_EQ(catalogue.State(4).answer, 2);
+    EXPECT_FALSE(catalogue.Complete());
+  }
 }
 
 TEST_F(CatalogueTest, AnAnswerOpensOrClosesTheQuestionItRequires) {
