@@ -81,18 +81,63 @@ std::string WizardDesktop::WaitForWindow(const std::string& title, const std::se
 }
 
 void WizardDesktop::Activate(const std::string& window) {
-  // Typed keys go to the active window: make sure it is this one.
+  // Typed keys go to the window with the keyboard: make sure it is this one. Activating it again
+  // when it already has the keyboard would take it away for a moment, and lose keys typed then.
   waitFor(
       [&] {
-        Xdo({"windowactivate", window});
-        return Xdo({"getactivewindow"}).out == window + "\n";
+        if (Xdo({"getwindowfocus"}).out == window + "\n") return true;
+        Xdo({"windowactivate", "--sync", window});
+        return false;
       },
-      "active window " + window);
+      "the keyboard on " + window);
 }
 
 void WizardDesktop::Keys(const std::string& window, const std::string& keys) {
   Activate(window);
-  EXPECT_EQ(Xdo({"key", "--clearmodifiers", keys}).status, 0) << keys;
+  Press(keys);
+}
+
+void WizardDesktop::Press(const std::string& keys) {
+  std::vector<std::string> args{"key", "--clearmodifiers"};
+  std::istringstream each(keys);
+  for (std::string key; each >> key;) args.push_back(key);
+  EXPECT_EQ(Xdo(args).status, 0) << keys;
+}
+
+void WizardDesktop::KeysAndWaitForChange(const std::string& window, const std::string& keys) {
+  Activate(window);
+  const std::string before = Picture(window);
+  Press(keys);
+  waitFor([&] { return Picture(window) != before; }, "a change after " + keys + " in " + window);
+}
+
+void WizardDesktop::WaitForDefaultButton(const std::string& sheet) {
+  // The style outlines an enabled default button in the highlight's blue (a disabled one in
+  // grey); nothing else in the sheet's bottom row is drawn in it.
+  const auto png = outputDir() / "buttons.png";
+  waitFor(
+      [&] {
+        desktop_->screenshot(sheet, png);
+        const auto blue = rig::runProcess({"convert", png.string(), "-gravity", "South", "-crop", "0x40+0+0", "+repage",
+                                           "-fx", "(b-r)>0.3", "-format", "%[fx:maxima]", "info:"});
+        return blue.out == "1";
+      },
+      "the default button of " + sheet + " enabled");
+  fs::remove(png);
+}
+
+void WizardDesktop::Next(const std::string& sheet) {
+  WaitForDefaultButton(sheet);
+  KeysAndWaitForChange(sheet, "Return");
+}
+
+std::string WizardDesktop::Picture(const std::string& window) {
+  const auto png = outputDir() / "picture.png";
+  desktop_->screenshot(window, png);
+  std::ifstream in(png, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::remove(png);
+  return bytes;
 }
 
 void WizardDesktop::Type(const std::string& window, const std::string& text) {
@@ -104,14 +149,22 @@ void WizardDesktop::Screenshot(const std::string& window, const std::string& nam
   desktop_->screenshot(window, outputDir() / name);
 }
 
+bool WizardDesktop::Visible(const std::string& window) {
+  return ("\n" + Xdo({"search", "--onlyvisible", "--name", "."}).out).find("\n" + window + "\n") != std::string::npos;
+}
+
 void WizardDesktop::KeysUntilGone(const std::string& window, const std::string& keys) {
   waitFor(
       [&] {
-        if (Xdo({"search", "--onlyvisible", "--name", "."}).out.find(window + "\n") == std::string::npos) return true;
+        if (!Visible(window)) return true;
         Xdo({"key", "--window", window, keys});
         return false;
       },
       "window " + window + " closed by " + keys);
+}
+
+void WizardDesktop::WaitForGone(const std::string& window) {
+  waitFor([&] { return !Visible(window); }, "window " + window + " closed");
 }
 
 void WizardDesktop::WaitForLineConfig() {

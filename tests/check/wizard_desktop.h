@@ -30,14 +30,24 @@ class WizardDesktop : public CheckRig {
 
   // A visible window with exactly this title that is none of `known`.
   std::string WaitForWindow(const std::string& title, const std::set<std::string>& known = {});
-  // Activates the window and types the keys ("Return", "alt+p").
+  // Activates the window and types the keys, one after another ("Return", "alt+p", "Down Tab space").
   void Keys(const std::string& window, const std::string& keys);
+  // Types the keys and waits until the window's picture changes: the next key then finds the
+  // page or state these brought, however slow the machine.
+  void KeysAndWaitForChange(const std::string& window, const std::string& keys);
+  // Waits until the sheet's default button takes Return and its mnemonic: Weiter, or Finish
+  // where it stands, once the page's step has ended.
+  void WaitForDefaultButton(const std::string& sheet);
+  // Weiter, once the page's step let it be pressed; returns when the next page shows.
+  void Next(const std::string& sheet);
   // Types the text into the window's focused control.
   void Type(const std::string& window, const std::string& text);
   void Screenshot(const std::string& window, const std::string& name);
   // Presses the keys in the window until it is gone (a dialog whose button first aborts its
   // step and closes it once the step ended).
   void KeysUntilGone(const std::string& window, const std::string& keys);
+  // Waits until the window is closed: the window below it takes keys again.
+  void WaitForGone(const std::string& window);
   // Step 3 fetched the line's rates and stored them for the service (the concentrator's
   // document: 2048 down).
   void WaitForLineConfig();
@@ -54,6 +64,11 @@ class WizardDesktop : public CheckRig {
   std::vector<std::string> Environment();
   rig::ProcessResult Xdo(const std::vector<std::string>& args);
   void Activate(const std::string& window);
+  // Types the keys into the window that has the keyboard.
+  void Press(const std::string& keys);
+  bool Visible(const std::string& window);
+  // The window's picture as PNG bytes.
+  std::string Picture(const std::string& window);
 
   std::optional<rig::Desktop> desktop_;
 };

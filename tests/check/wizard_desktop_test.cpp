@@ -21,11 +21,11 @@ TEST_F(Wizard, AWholeRunThatPassesEndsWithoutALog) {
   const std::string sheet = WaitForWindow(kTitle);
   Screenshot(sheet, "page0_intro.png");
 
-  Keys(sheet, "Return");
+  Next(sheet);
   WaitForLog("K1001: ");
   Screenshot(sheet, "page1_adapters.png");
 
-  Keys(sheet, "Return");
+  Next(sheet);
   // The test page reaches the desktop once the step has ended.
   waitFor([&] { return !Opened().empty(); }, "test page on the desktop");
   ASSERT_EQ(Opened().size(), 1u);
@@ -34,7 +34,7 @@ TEST_F(Wizard, AWholeRunThatPassesEndsWithoutALog) {
   Screenshot(sheet, "page2_access.png");
 
   // The update information asks for the line configuration: its rates are stored.
-  Keys(sheet, "Return");
+  Next(sheet);
   WaitForLineConfig();
   EXPECT_EQ(Dword(keys::kMain, "US"), 192u);
   EXPECT_EQ(Dword(keys::kMain, "FP"), 1u);
@@ -50,10 +50,11 @@ TEST_F(Wizard, AWholeRunThatPassesEndsWithoutALog) {
       {"*** Der Orvel-Installationstest ist hiermit erfolgreich abgeschlossen! ***", "page7_dialup.png"},
   };
   for (const auto& [line, picture] : later) {
-    Keys(sheet, "Return");
+    Next(sheet);
     WaitForLog(line);
     Screenshot(sheet, picture);
   }
+  WaitForDefaultButton(sheet);
   Keys(sheet, "alt+p");
   // The update information asks for the report without a question: it goes at once, the code
   // line empty, the log as it is on disk.
@@ -85,15 +86,15 @@ TEST_F(Wizard, TheProviderLoginWithTheUsersOwnData) {
                   "(ohne \\'84x\\'93 und \\'84@onvia\\'93).}\r\n<\\Hilfe>\r\n");
   StartWizard(*near_);
   const std::string sheet = WaitForWindow(kTitle);
-  Keys(sheet, "Return");
+  Next(sheet);
   WaitForLog("K1001: ");
-  Keys(sheet, "Return");
+  Next(sheet);
   const std::string hint = WaitForWindow("Orvel Ratimo Update Hinweis");
   Screenshot(hint, "update_hint.png");
   Keys(hint, "alt+n");
   WaitForLog("Orvel Verbindungstest erfolgreich!");
   EXPECT_EQ(Log().find("Update-Datei"), std::string::npos) << "declined: nothing downloaded";
-  Keys(sheet, "Return");
+  Next(sheet);
   // The first provider is chosen, its own data forced: the test asks for them first.
   const std::string dataTitle = "Persönliche Zugangsdaten für \"Onvia Privat\"";
   Keys(sheet, "alt+s");
@@ -104,6 +105,7 @@ TEST_F(Wizard, TheProviderLoginWithTheUsersOwnData) {
   const std::string refusal = WaitForWindow(dataTitle, {dialog});
   Screenshot(refusal, "user_data_refused.png");
   Keys(refusal, "Return");
+  WaitForGone(refusal);
   Type(dialog, "kunde");
   Keys(dialog, "Tab");
   Type(dialog, "richtig");
@@ -124,21 +126,21 @@ TEST_F(Wizard, WithADriverProfileTheBindingsOfItsProtocolAreChecked) {
   std::ofstream(root() / "etc/ppp/peers/dsl") << "plugin rp-pppoe.so\nnic-eth0\nuser \"ich@provider\"\n";
   StartWizard(*near_, {"/p1"});
   const std::string sheet = WaitForWindow(kTitle);
-  Keys(sheet, "Return");
+  Next(sheet);
   WaitForLog("K1001: ");
-  Keys(sheet, "Return");
+  Next(sheet);
   WaitForLog("Orvel Verbindungstest erfolgreich!");
-  Keys(sheet, "Return");
+  Next(sheet);
   WaitForLineConfig();
-  Keys(sheet, "Return");
+  Next(sheet);
   WaitForLog("nennen keinen Internet Provider");
-  Keys(sheet, "Return");
+  Next(sheet);
   WaitForLog("OK     :        Das \"Orvel PPPoE Protokoll\" ist an eine aktive Ethernet-Netzwerkkarte gebunden, welche "
              "den PPP over Ethernet Test bestanden hat!");
   EXPECT_NE(Log().find("OK     :        Aktive Bindung von \"Orvel PPPoE Protokoll\" an \"Orvel DSL Adapter\"."),
             std::string::npos);
   Screenshot(sheet, "page5_bindings.png");
-  Keys(sheet, "Return");
+  Next(sheet);
   WaitForLog("Test der DSL-Konfiguration des PC's ...");
   Keys(sheet, "alt+b");
   // Quitting offers the report; declined, nothing is sent.
@@ -155,9 +157,9 @@ TEST_F(Wizard, WithADriverProfileTheBindingsOfItsProtocolAreChecked) {
 TEST_F(Wizard, QuittingDuringTheAccessTestStopsItFirst) {
   StartWizard(*near_);
   const std::string sheet = WaitForWindow(kTitle);
-  Keys(sheet, "Return");
+  Next(sheet);
   WaitForLog("K1001: ");
-  Keys(sheet, "Return");
+  Next(sheet);
   WaitForLog("Orvel Test mit \"Orvel DSL Adapter\"");
   Screenshot(sheet, "page2_running.png");
   Keys(sheet, "alt+b");
@@ -185,14 +187,17 @@ TEST_F(Wizard, WithoutAnAdapterFinishShowsTheLogAndTheCode) {
   const std::string about = WaitForWindow("Info über OrvelCheck");
   Screenshot(about, "about.png");
   Keys(about, "Return");
+  WaitForGone(about);
   Keys(sheet, "alt+h");
   const std::string help = WaitForWindow(kTitle, {sheet});
   Screenshot(help, "help.png");
   Keys(help, "Return");
+  WaitForGone(help);
 
-  Keys(sheet, "Return");
+  Next(sheet);
   WaitForLog("K1000: ");
   Screenshot(sheet, "page1_no_adapter.png");
+  WaitForDefaultButton(sheet);
   Keys(sheet, "alt+p");
   const std::string code = WaitForWindow("Fehlercode");
   Screenshot(code, "error_code.png");
@@ -215,28 +220,54 @@ TEST_F(Wizard, WithoutAnAdapterFinishShowsTheLogAndTheCode) {
 }
 
 // No concentrator answers: the access test fails before any login, the chain goes on to the
-// questions, and Finish there decides with them (none answered here: K0000).
+// questions, answered with keys alone, and Finish there decides with them.
 TEST_F(Wizard, AFailedAccessTestEndsWithTheQuestionsCode) {
   StartWizard(*near_);
   const std::string sheet = WaitForWindow(kTitle);
-  Keys(sheet, "Return");
+  Next(sheet);
   WaitForLog("K1001: ");
-  Keys(sheet, "Return");
+  Next(sheet);
   WaitForLog("Orvel Verbindungstest gescheitert!");
-  Keys(sheet, "Return");
-  // The keys reach the questions' page in their order, after Return has shown it.
+  Next(sheet);
+  // The list has the keyboard: a question is picked with the arrows, its answer with Tab and
+  // Space (a click without a mnemonic's delay, so the next key finds the answer given).
+  Keys(sheet, "Home Tab space");           // 1: "Nein, erstmalige Inbetriebnahme" opens question 2
+  Keys(sheet, "Down Down Tab Tab space");  // 3: "Nein", installed by the user
+  Keys(sheet, "Down Tab Tab Tab space");   // 4: "Keine Angabe"
+  Keys(sheet, "Down Down Tab Tab space");  // 6: "Nein", not directly connected; 5 stays open
+  Keys(sheet, "Up Up Up Up Tab");          // 2: the date, typed into its field
+  Type(sheet, "01012099");
+  Screenshot(sheet, "questions_answered.png");
   Keys(sheet, "alt+p");
-  // Questions left open: the wizard asks before it goes on.
+  // A question left open: the wizard asks before it goes on.
   const std::string open = WaitForWindow(kTitle, {sheet});
   Screenshot(open, "questions_open.png");
   Keys(open, "alt+j");
   const std::string code = WaitForWindow("Fehlercode");
   Screenshot(code, "error_code_questions.png");
-  EXPECT_NE(Log().find("\n                Fragen\n"), std::string::npos);
-  EXPECT_NE(Log().find("Fehler :        ******* Ermittelter Fehlerwert: \"K0000\" *******"), std::string::npos);
+  // The answers in the log, readable and as the backup; the router's answer (priority 3) beats the
+  // provision date, which decides only where nothing else does.
+  const std::string log = Log();
+  const std::string separator(78, '=');
+  for (const char* line : {
+           "Fehler : K2000: Bereitstellungstermin [01.01.2099] noch nicht erreicht\n",
+           "Info   : K2021: Selbstmontage\n",
+           "Info   : T0011: Zur Funktion des Telefon-/ISDN-Anschlusses (mit Orvel) wurde keine Angabe gemacht.\n",
+           "Fehler : K2050: PC ist nicht direkt mit dem Orvel Modem verbunden.\n",
+           "Q01    :        Konnten Sie \xFC" "ber diesen Orvel Anschluss schon jemals eine Internetverbindung "
+           "herstellen?=Nein, erstmalige Inbetriebnahme\n\n"
+           "Q02    :        Bei erstmaliger Inbetriebnahme: F\xFCr wann wurde Ihnen die Bereitstellung von Orvel "
+           "verbindlich zugesagt?=01.01.2099\n\n"
+           "Q03    :        Wurde Orvel durch den Telvana-Service installiert?=Nein\n\n"
+           "Q04    :        Ist Ihr Telefon-/ISDN-Anschluss (mit Orvel) f\xFCr Telefongespr\xE4" "che funktionsf\xE4hig?"
+           "=Keine Angabe\n\n"
+           "Q06    :        Ist dieser PC direkt mit dem Orvel Modem verbunden?=Nein\n\n",
+           "Fehler :        ******* Ermittelter Fehlerwert: \"K2050\" *******"})
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+  EXPECT_EQ(log.find("Q05"), std::string::npos) << "an open question has no answer to back up";
   Keys(code, "Return");
-  const std::string log = WaitForWindow(kTitle, {sheet});
-  Keys(log, "alt+b");
+  const std::string logWindow = WaitForWindow(kTitle, {sheet});
+  Keys(logWindow, "alt+b");
   waitFor([&] { return Dword(keys::kCheckConfiguration, "LastCrashed") == 0u; }, "normal end");
 }
 
