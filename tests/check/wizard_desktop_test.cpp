@@ -97,9 +97,9 @@ TEST_F(Wizard, TheProviderLoginWithTheUsersOwnData) {
   Next(sheet);
   // The first provider is chosen, its own data forced: the test asks for them first.
   const std::string dataTitle = "Persönliche Zugangsdaten für \"Onvia Privat\"";
+  Screenshot(sheet, "page4_provider.png");
   Keys(sheet, "alt+s");
   const std::string dialog = WaitForWindow(dataTitle);
-  Screenshot(sheet, "page4_provider.png");
   Screenshot(dialog, "user_data.png");
   Keys(dialog, "Return");
   const std::string refusal = WaitForWindow(dataTitle, {dialog});
@@ -204,6 +204,7 @@ TEST_F(Wizard, WithoutAnAdapterFinishShowsTheLogAndTheCode) {
   EXPECT_NE(Log().find("Fehler :        ******* Ermittelter Fehlerwert: \"K1000\" *******"), std::string::npos);
   EXPECT_NE(Log().find("Bitte \xFC" "berpr\xFC" "fen Sie die PC-Konfiguration."), std::string::npos);
   Keys(code, "Return");
+  WaitForGone(code);
   const std::string log = WaitForWindow(kTitle, {question, sheet, help});
   Screenshot(log, "log_window.png");
 
@@ -266,6 +267,7 @@ TEST_F(Wizard, AFailedAccessTestEndsWithTheQuestionsCode) {
     EXPECT_NE(log.find(line), std::string::npos) << line;
   EXPECT_EQ(log.find("Q05"), std::string::npos) << "an open question has no answer to back up";
   Keys(code, "Return");
+  WaitForGone(code);
   const std::string logWindow = WaitForWindow(kTitle, {sheet});
   Keys(logWindow, "alt+b");
   waitFor([&] { return Dword(keys::kCheckConfiguration, "LastCrashed") == 0u; }, "normal end");
