@@ -16,11 +16,12 @@ void ServerLoginLines::TakePpp(const probe::session::PppEvent& e) {
     case PPP_PHASE_LCP_START:
       report_.PageLine(LogKind::Info, "Verbindungsaufbau mit Breitband-PoP...");
       break;
+    // The answer takes the place of its progress line.
     case PPP_PHASE_LCP_SUCCESS:
-      report_.PageLine(LogKind::Ok, "Verbindungsaufbau mit Breitband-PoP erfolgreich.");
+      report_.PageLine(LogKind::Ok, "Verbindungsaufbau mit Breitband-PoP erfolgreich.", true);
       break;
     case PPP_PHASE_LCP_FAILURE:
-      report_.PageLine(LogKind::Error, "Verbindungsaufbau mit Breitband-PoP gescheitert!");
+      report_.PageLine(LogKind::Error, "Verbindungsaufbau mit Breitband-PoP gescheitert!", true);
       break;
     case PPP_PHASE_PAP_FAILURE:
     case PPP_PHASE_CHAP_FAILURE:
