@@ -44,15 +44,20 @@ std::string PppdInterface(const std::string& linkname) {
   return ifname;
 }
 
+pid_t Spawn(const std::vector<std::string>& argv) {
+  std::vector<std::string> copy = argv;
+  std::vector<char*> pointers;
+  for (auto& arg : copy) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0) return -1;
+  return pid;
+}
+
 pid_t StartPppd(const std::vector<std::string>& args) {
   std::vector<std::string> argv{"pppd"};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> pointers;
-  for (auto& arg : argv) pointers.push_back(arg.data());
-  pointers.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, "pppd", nullptr, nullptr, pointers.data(), environ) != 0) return -1;
-  return pid;
+  return Spawn(argv);
 }
 
 std::optional<int> EndedChild(pid_t pid) {

@@ -22,7 +22,9 @@ bool LinkIsUp(const std::string& ifname);
 // The interface pppd wrote into /run/ppp-<linkname>.pid, "" before it did.
 std::string PppdInterface(const std::string& linkname);
 
-// Starts `pppd args...` (found in PATH) as a child of this process.
+// Starts `argv` (the program found in PATH) as a child of this process; -1 when it cannot.
+pid_t Spawn(const std::vector<std::string>& argv);
+// Starts `pppd args...` as a child of this process.
 pid_t StartPppd(const std::vector<std::string>& args);
 // The child's exit status once it has ended (128 + signal when killed), else nullopt.
 std::optional<int> EndedChild(pid_t pid);

@@ -8,7 +8,6 @@
 // Usage: dialup_guest LINKNAME USER WRONG_PASSWORD PEER_IP PATH
 // RATIMO_ROOT is set to <working folder>/root.
 #include <arpa/inet.h>
-#include <dlfcn.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -19,21 +18,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <thread>
-#include <variant>
 
-#include "common/class_factory.h"
 #include "common/network_mode.h"
-#include "engine/volumelog/record_file.h"
-#include "platform/inproc/inproc_server.h"
 #include "platform/netlink/ppp_connections.h"
-#include "platform/paths.h"
 #include "platform/ras_watcher.h"
-#include "platform/thread_event_loop.h"
 #include "tests/dialup/facts.h"
+#include "tests/dialup/guest_engine.h"
 #include "tests/dialup/guest_link.h"
 #include "tests/dialup/http_get.h"
 
@@ -50,7 +42,7 @@ struct Arguments {
 class Guest {
  public:
   Guest(Arguments args, FactWriter& facts)
-      : args_(std::move(args)), facts_(facts), watcher_(ras_, loop_) {}
+      : args_(std::move(args)), facts_(facts), watcher_(ras_, guest_.Loop()) {}
 
   // False when a step could not be done at all; `error` in the facts says which.
   bool Run() {
@@ -64,37 +56,15 @@ class Guest {
     return false;
   }
 
-  // Runs the engine's loop in short slices until `done` holds or `limit` has passed.
   bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (!done()) {
-      if (Clock::now() > deadline) return false;
-      loop_.StartTimer(20ms, false, [this] { loop_.Quit(); });
-      loop_.Run();
-    }
-    return true;
+    return guest_.RunUntil(done, limit);
   }
 
   bool LoadEngine() {
-    registry_ = Registry::OpenDefault();
-    void* handle = dlopen(VRX_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return Fail(std::string("dlopen: ") + dlerror());
-    using RegisterFn = HRESULT();
-    const HRESULT registered = reinterpret_cast<RegisterFn*>(dlsym(handle, "DllRegisterServer"))();
-    dlclose(handle);
-    if (registered != S_OK) return Fail("DllRegisterServer failed");
-    HRESULT hr = S_OK;
     std::string error;
-    server_ = InProcServer::Load(*registry_, "VRX.Ratmon", hr, error);
-    if (!server_) return Fail("load VRX.Ratmon: " + error);
-    IRatmonClassFactory* factory = nullptr;
-    if (server_->Entry<decltype(DllGetClassObject)>("DllGetClassObject")(server_->Clsid().c_str(),
-                                                                         &factory) != S_OK)
-      return Fail("DllGetClassObject failed");
-    IRatmon* raw = nullptr;
-    if (factory->CreateInstance(loop_, &raw) != S_OK) return Fail("CreateInstance failed");
-    engine_.reset(raw);
-    facts_.Put("library", server_->Path());
+    if (!guest_.Load(error)) return Fail(error);
+    engine_ = &guest_.Engine();
+    facts_.Put("library", guest_.LibraryPath());
     return true;
   }
 
@@ -227,9 +197,8 @@ class Guest {
 
   bool Finish() {
     watcher_.Stop();
-    engine_.reset();
-    facts_.Put("can_unload",
-               server_->Entry<decltype(DllCanUnloadNow)>("DllCanUnloadNow")() == S_OK ? 1 : 0);
+    engine_ = nullptr;
+    facts_.Put("can_unload", guest_.ReleaseAndAskUnload() ? 1 : 0);
     facts_.Put("done", 1);
     return true;
   }
@@ -278,14 +247,7 @@ class Guest {
     return text;
   }
 
-  RecordList StoredRecords() const {
-    std::ifstream in(MachineStateDir() / "Orvel Ratimo" / "Ratmon.dat", std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    auto decoded = DecodeRecords(bytes.str());
-    if (auto* records = std::get_if<RecordList>(&decoded)) return *records;
-    return {};
-  }
+  RecordList StoredRecords() const { return guest_.StoredRecords(); }
 
   std::int64_t StoredRecordCount() const {
     return static_cast<std::int64_t>(StoredRecords().size());
@@ -293,13 +255,11 @@ class Guest {
 
   Arguments args_;
   FactWriter& facts_;
-  ThreadEventLoop loop_;
+  GuestEngine guest_;
+  IRatmon* engine_ = nullptr;
   PppConnections ras_;
   RasCountWatcher watcher_;
   std::vector<int> reports_;
-  std::unique_ptr<Registry> registry_;
-  std::unique_ptr<InProcServer> server_;
-  std::unique_ptr<IRatmon> engine_;
   Clock::time_point lastProbe_{};
   // The dial with the right account.
   pid_t pppd_ = -1;

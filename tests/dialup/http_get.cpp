@@ -11,7 +11,40 @@
 
 namespace ratimo::dialup {
 
-HttpResult HttpGet(const std::string& ipv4, const std::string& path) {
+void HttpCancel::Cancel() {
+  std::lock_guard lock(mutex_);
+  cancelled_ = true;
+  if (fd_ >= 0) shutdown(fd_, SHUT_RDWR);
+}
+
+// The download's socket, made known to its canceller for as long as it is open.
+class HttpSocket {
+ public:
+  explicit HttpSocket(HttpCancel* cancel) : cancel_(cancel) {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (!cancel_ || fd_ < 0) return;
+    std::lock_guard lock(cancel_->mutex_);
+    if (cancel_->cancelled_) shutdown(fd_, SHUT_RDWR);
+    cancel_->fd_ = fd_;
+  }
+  ~HttpSocket() {
+    if (fd_ < 0) return;
+    if (cancel_) {
+      std::lock_guard lock(cancel_->mutex_);
+      cancel_->fd_ = -1;
+    }
+    close(fd_);
+  }
+  HttpSocket(const HttpSocket&) = delete;
+  HttpSocket& operator=(const HttpSocket&) = delete;
+  int Fd() const { return fd_; }
+
+ private:
+  HttpCancel* cancel_;
+  int fd_ = -1;
+};
+
+HttpResult HttpGet(const std::string& ipv4, const std::string& path, HttpCancel* cancel) {
   HttpResult result;
   sockaddr_in peer{};
   peer.sin_family = AF_INET;
@@ -20,7 +53,8 @@ HttpResult HttpGet(const std::string& ipv4, const std::string& path) {
     result.error = "bad address " + ipv4;
     return result;
   }
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const HttpSocket owned(cancel);
+  const int fd = owned.Fd();
   // A link that goes silent ends the download (connect included) instead of blocking the
   // program for good.
   const timeval patience{20, 0};
@@ -28,14 +62,12 @@ HttpResult HttpGet(const std::string& ipv4, const std::string& path) {
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
   if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0) {
     result.error = std::string("connect: ") + strerror(errno);
-    if (fd >= 0) close(fd);
     return result;
   }
   const std::string request = "GET " + path + " HTTP/1.0\r\nHost: " + ipv4 + "\r\n\r\n";
   if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) !=
       static_cast<ssize_t>(request.size())) {
     result.error = std::string("send: ") + strerror(errno);
-    close(fd);
     return result;
   }
   std::string head;
@@ -60,7 +92,6 @@ HttpResult HttpGet(const std::string& ipv4, const std::string& path) {
       result.statusLine = head.substr(0, head.find("\r\n"));
     }
   }
-  close(fd);
   if (result.error.empty() && !inBody) result.error = "no complete answer";
   return result;
 }
