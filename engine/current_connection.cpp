@@ -4,12 +4,17 @@
 
 namespace ratimo {
 
-void CCurrentConnection::Begin(const std::string& name, std::int64_t now) {
+void CCurrentConnection::Begin(const std::string& name, std::int64_t now,
+                               std::optional<CCounterSource::Totals> base) {
   record_ = std::make_unique<CConnectionInfo>();
   record_->start = now;
   record_->name = name;
-  record_->rxBase = CConnectionInfo::kUnknownBase;
-  record_->txBase = CConnectionInfo::kUnknownBase;
+  record_->rxBase = base ? base->rx : CConnectionInfo::kUnknownBase;
+  record_->txBase = base ? base->tx : CConnectionInfo::kUnknownBase;
+  if (base) {
+    lastRx_ = base->rx;
+    lastTx_ = base->tx;
+  }
 }
 
 void CCurrentConnection::Update(std::uint32_t rxTotal, std::uint32_t txTotal, std::int64_t now) {

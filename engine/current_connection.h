@@ -2,17 +2,20 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/connection_info.h"
+#include "engine/counter_source.h"
 
 namespace ratimo {
 
 class CCurrentConnection {
  public:
-  // Replaces the record by a new one starting at `now`; its counter bases are read at the
-  // next update.
-  void Begin(const std::string& name, std::int64_t now);
+  // Replaces the record by a new one starting at `now`. Its counter bases are `base` (exact
+  // totals from before the connection came up) or, without one, read at the next update.
+  void Begin(const std::string& name, std::int64_t now,
+             std::optional<CCounterSource::Totals> base = std::nullopt);
   // Hands the record over and leaves the holder empty.
   std::unique_ptr<CConnectionInfo> Detach() { return std::move(record_); }
   // Adds what the raw 32-bit totals moved since the last reading. A total of 0 is no reading.

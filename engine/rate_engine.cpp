@@ -47,6 +47,9 @@ EngineResult CRateEngine::SetUp(std::int32_t mode, const std::string& service) {
     DialupSetup dialup = host_.SetUpDialupCounters();
     dialup_ = std::move(dialup.source);
     errorText_ = dialup.errorText;
+    // The counters as measuring begins: a connection already up is counted from here on, one
+    // that comes up later from its first byte.
+    if (dialup_) dialup_->Collect();
     const auto result = static_cast<EngineResult>(dialup.result);
     if (mode == RAS && result != ResultOk) {
       Stop();
@@ -225,13 +228,19 @@ std::string CRateEngine::ActiveConnectionName() {
 
 void CRateEngine::ConnectionCount(int count) {
   if (mode_ == LAN || !dialup_ || count == -1) return;
+  const std::int64_t now = host_.Clock().WallSeconds();
   if (count == 0) {
+    // The record takes what passed since the last tick, up to the link's end, before it is
+    // stored; a connection shorter than a tick is stored too.
+    CollectDialup(now);
     rxRate_ = txRate_ = 0;
     Log(connection_.Detach());
   }
   if (!dialupActive_ || count == 0) {
     dialupActive_ = count != 0;
-    if (count != 0) connection_.Begin(ActiveConnectionName(), host_.Clock().WallSeconds());
+    // Counted from the totals before the link came up, so what it carried before the watcher's
+    // report and the next tick is in the record.
+    if (count != 0) connection_.Begin(ActiveConnectionName(), now, dialup_->ExactTotals());
   }
 }
 

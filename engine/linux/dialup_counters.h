@@ -16,14 +16,24 @@ class CDialupCounters final : public CCounterSource {
 
   bool Collect() override;
   std::int32_t Value(int counterId) override;
-  // The sums of every link's deltas: they never go back.
-  std::optional<Totals> ExactTotals() override { return Totals{rxTotal_, txTotal_}; }
+  // The sums of every link's deltas: they never go back. None before the first reading.
+  std::optional<Totals> ExactTotals() override;
 
  private:
+  struct Link {
+    LinkCounters counters;  // the last reading
+    bool everUp = false;
+    bool ended = false;   // it was up and has gone down: what it counts now is no connection's
+    bool missed = false;  // absent from the last listing without its deletion being reported
+  };
+  // What a link carried in one direction since its last reading (`known`, none for a new link).
+  std::uint64_t Delta(const Link* known, const LinkCounters& now, bool rx) const;
+
   IPppLinks& links_;
   const IClock& clock_;
-  // Each link's last reading: a link that goes away simply stops adding.
-  std::map<int, LinkCounters> last_;
+  // Each link's last reading. A link that goes away adds what it carried up to its end when
+  // its deletion is reported with its counters; otherwise it simply stops adding.
+  std::map<int, Link> last_;
   std::optional<std::int64_t> lastMs_;
   std::uint64_t rxTotal_ = 0;
   std::uint64_t txTotal_ = 0;

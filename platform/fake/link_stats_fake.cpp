@@ -19,9 +19,10 @@ std::optional<std::vector<PppLinkReading>> FakeLinkStats::ReadLinks(int& error) 
   std::lock_guard lock(mutex_);
   error = failure_;
   if (failure_) return std::nullopt;
-  std::vector<PppLinkReading> ppp;
+  std::vector<PppLinkReading> ppp = std::move(gone_);
+  gone_.clear();
   for (const auto& [index, link] : links_)
-    if (link.ppp) ppp.push_back({index, link.counters});
+    if (link.ppp) ppp.push_back({index, link.counters, link.up, false});
   return ppp;
 }
 
@@ -35,9 +36,17 @@ void FakeLinkStats::SetWithoutCounters(int ifIndex, bool ppp) {
   links_[ifIndex] = {std::nullopt, ppp};
 }
 
+void FakeLinkStats::SetDown(int ifIndex) {
+  std::lock_guard lock(mutex_);
+  links_[ifIndex].up = false;
+}
+
 void FakeLinkStats::Remove(int ifIndex) {
   std::lock_guard lock(mutex_);
-  links_.erase(ifIndex);
+  const auto it = links_.find(ifIndex);
+  if (it == links_.end()) return;
+  if (it->second.ppp) gone_.push_back({ifIndex, it->second.counters, it->second.everUp, true});
+  links_.erase(it);
 }
 
 void FakeLinkStats::FailReads(int error) {

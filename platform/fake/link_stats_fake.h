@@ -18,6 +18,9 @@ class FakeLinkStats final : public ILinkStats, public IPppLinks {
   void Set(int ifIndex, std::uint64_t rxBytes, std::uint64_t txBytes, bool ppp = false);
   // A link that exists but reports no counters.
   void SetWithoutCounters(int ifIndex, bool ppp = false);
+  // The link stays but is no longer up (set again to bring it up).
+  void SetDown(int ifIndex);
+  // A PPP link's last counters are reported once more, as gone, by the next ReadLinks.
   void Remove(int ifIndex);
   // Every read fails with `error` (0: reads work again).
   void FailReads(int error);
@@ -27,9 +30,12 @@ class FakeLinkStats final : public ILinkStats, public IPppLinks {
   struct Link {
     std::optional<LinkCounters> counters;
     bool ppp = false;
+    bool up = true;
+    bool everUp = true;
   };
   std::mutex mutex_;
   std::map<int, Link> links_;
+  std::vector<PppLinkReading> gone_;
   int failure_ = 0;
   bool supported_ = true;
 };

@@ -30,23 +30,21 @@ void WriteRandomFile(const std::filesystem::path& file, std::int64_t size) {
   for (std::int64_t i = 0; i < size; ++i) out.put(static_cast<char>(random()));
 }
 
-// The engine cannot see what flowed before its first reading of the link (the counter base,
-// taken at the first 550 ms sample after the connection was counted) nor after its last one.
-// The guest keeps both ends quiet except for a few probe datagrams at the start that make the
-// running record visible: so the record lies between the link's counters from that moment
-// ("seen") and from the moment it came up ("up") to the last reading before hang-up ("end").
+// The engine counts a connection's link from its first byte (pppd's link begins at 0) to its
+// end. The guest keeps the link quiet after the download, so the record lies between the
+// link's counters at the last reading before hang-up ("end") and its counters when the kernel
+// deleted it ("final"). (It once began at the engine's first sample after the connection was
+// counted, which lost what flowed before.)
 void ExpectRecordMatchesLink(const Facts& facts, const char* direction) {
   SCOPED_TRACE(direction);
   const std::string d = direction;
   const auto record = facts.Number("record_" + d);
-  const auto up = facts.Number("up_" + d);
-  const auto seen = facts.Number("seen_" + d);
   const auto end = facts.Number("end_" + d);
-  ASSERT_TRUE(record && up && seen && end);
-  EXPECT_LE(*up, *seen);
-  EXPECT_LE(*seen, *end);
-  EXPECT_GE(*record, *end - *seen) << "bytes after the record became visible are missing";
-  EXPECT_LE(*record, *end - *up) << "the record counts more than the link carried";
+  const auto final = facts.Number("final_" + d);
+  ASSERT_TRUE(record && end && final);
+  EXPECT_LE(*end, *final);
+  EXPECT_GE(*record, *end) << "bytes the link carried are missing from the record";
+  EXPECT_LE(*record, *final) << "the record counts more than the link carried";
 }
 
 TEST_F(Dialup, PppdLinkIsRecordedUnderItsLinknameWithItsCountersAndARefusedDialIsNot) {

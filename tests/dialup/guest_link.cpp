@@ -67,4 +67,22 @@ std::optional<int> EndedChild(pid_t pid) {
   return WEXITSTATUS(status);
 }
 
+PppDial DialUntilUp(const std::string& user, const std::string& linkname,
+                 const std::vector<std::string>& more, const WaitFor& wait,
+                 std::chrono::milliseconds limit) {
+  std::vector<std::string> args{"call", "rig", "user", user, "linkname", linkname, "nodetach"};
+  args.insert(args.end(), more.begin(), more.end());
+  PppDial dial;
+  dial.pppd = StartPppd(args);
+  if (dial.pppd < 0) return dial;
+  wait(
+      [&] {
+        dial.status = EndedChild(dial.pppd);
+        dial.ifname = PppdInterface(linkname);
+        return dial.status || (!dial.ifname.empty() && LinkIsUp(dial.ifname));
+      },
+      limit);
+  return dial;
+}
+
 }  // namespace ratimo::dialup

@@ -3,7 +3,9 @@
 #pragma once
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,5 +30,21 @@ pid_t Spawn(const std::vector<std::string>& argv);
 pid_t StartPppd(const std::vector<std::string>& args);
 // The child's exit status once it has ended (128 + signal when killed), else nullopt.
 std::optional<int> EndedChild(pid_t pid);
+
+// A dial: pppd, its exit status once it ended, the interface its link got.
+struct PppDial {
+  pid_t pppd = -1;
+  std::optional<int> status;
+  std::string ifname;
+  // pppd runs and its link is up.
+  bool Up() const { return pppd >= 0 && !status && !ifname.empty() && LinkIsUp(ifname); }
+};
+// Runs the caller's loop until `done` holds (true) or `limit` has passed (false).
+using WaitFor = std::function<bool(const std::function<bool()>& done, std::chrono::milliseconds limit)>;
+// `pppd call rig user USER linkname LINKNAME nodetach [more...]`, waited for until its link is up
+// or pppd has ended (at most `limit`); a pppd still dialling then is left running.
+PppDial DialUntilUp(const std::string& user, const std::string& linkname,
+                 const std::vector<std::string>& more, const WaitFor& wait,
+                 std::chrono::milliseconds limit);
 
 }  // namespace ratimo::dialup

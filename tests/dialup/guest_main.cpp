@@ -8,6 +8,7 @@
 // Usage: dialup_guest LINKNAME USER WRONG_PASSWORD PEER_IP PATH
 // RATIMO_ROOT is set to <working folder>/root.
 #include <arpa/inet.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -28,6 +29,7 @@
 #include "tests/dialup/guest_engine.h"
 #include "tests/dialup/guest_link.h"
 #include "tests/dialup/http_get.h"
+#include "tests/dialup/link_monitor.h"
 
 namespace ratimo::dialup {
 namespace {
@@ -59,6 +61,11 @@ class Guest {
   bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     return guest_.RunUntil(done, limit);
   }
+  WaitFor RunUntil() {
+    return [this](const std::function<bool()>& done, std::chrono::milliseconds limit) {
+      return guest_.RunUntil(done, limit);
+    };
+  }
 
   bool LoadEngine() {
     std::string error;
@@ -86,20 +93,17 @@ class Guest {
   // engine shows the running record.
   bool Dial() {
     facts_.Put("dial_began", std::time(nullptr));
-    pppd_ = StartPppd({"call", "rig", "user", args_.user, "linkname", args_.linkname, "nodetach"});
+    const PppDial dial = DialUntilUp(args_.user, args_.linkname, {}, RunUntil(), 30s);
+    pppd_ = dial.pppd;
+    pppdStatus_ = dial.status;
+    ifname_ = dial.ifname;
     if (pppd_ < 0) return Fail("cannot start pppd");
-    RunUntil(
-        [&] {
-          pppdStatus_ = EndedChild(pppd_);
-          ifname_ = PppdInterface(args_.linkname);
-          return pppdStatus_ || (!ifname_.empty() && LinkIsUp(ifname_));
-        },
-        30s);
-    if (pppdStatus_ || ifname_.empty() || !LinkIsUp(ifname_)) {
+    if (!dial.Up()) {
       if (!pppdStatus_) kill(pppd_, SIGTERM);
       return Fail("the link did not come up");
     }
     facts_.Put("link_interface", ifname_);
+    ifIndex_ = static_cast<int>(if_nametoindex(ifname_.c_str()));
     PutCounters("up");
     if (!RunUntil([&] { return !reports_.empty() && reports_.back() == 1; }, 10s))
       return Fail("the dial-up watcher did not count the link");
@@ -165,6 +169,12 @@ class Guest {
     facts_.Put("record_tx", static_cast<std::int64_t>(record.txBytes));
     facts_.Put("record_start", record.start);
     facts_.Put("record_duration", record.duration);
+    // The link's own last word: its counters when the kernel deleted it.
+    RunUntil([&] { return links_.End(ifIndex_).deleted.has_value(); }, 5s);
+    if (const auto final = links_.End(ifIndex_).deleted) {
+      facts_.Put("final_rx", static_cast<std::int64_t>(final->rxBytes));
+      facts_.Put("final_tx", static_cast<std::int64_t>(final->txBytes));
+    }
     return true;
   }
 
@@ -257,6 +267,7 @@ class Guest {
   FactWriter& facts_;
   GuestEngine guest_;
   IRatmon* engine_ = nullptr;
+  LinkMonitor links_;
   PppConnections ras_;
   RasCountWatcher watcher_;
   std::vector<int> reports_;
@@ -265,6 +276,7 @@ class Guest {
   pid_t pppd_ = -1;
   std::optional<int> pppdStatus_;
   std::string ifname_;
+  int ifIndex_ = 0;
 };
 
 }  // namespace

@@ -120,18 +120,12 @@ class Soak {
   bool Cycle(DropKind kind) {
     // A pppd killed before leaves its pid file behind; the new one must not be read from it.
     std::filesystem::remove("/run/ppp-" + args_.linkname + ".pid");
-    const pid_t pppd = StartPppd({"call", "rig", "user", args_.user, "linkname", args_.linkname, "nodetach"});
-    if (pppd < 0) return Why("cannot start pppd");
-    std::optional<int> status;
-    std::string ifname;
-    guest_.RunUntil(
-        [&] {
-          status = EndedChild(pppd);
-          ifname = PppdInterface(args_.linkname);
-          return status || (!ifname.empty() && LinkIsUp(ifname));
-        },
-        40s);
-    if (status || ifname.empty() || !LinkIsUp(ifname)) {
+    PppDial dial = DialUntilUp(args_.user, args_.linkname, {}, Waiter(), 40s);
+    if (dial.pppd < 0) return Why("cannot start pppd");
+    const pid_t pppd = dial.pppd;
+    std::optional<int>& status = dial.status;
+    const std::string ifname = dial.ifname;
+    if (!dial.Up()) {
       if (!status) kill(pppd, SIGKILL);
       return Why("the link did not come up");
     }
@@ -186,6 +180,12 @@ class Soak {
       return Why("after the drop: pppd " + std::string(status ? "ended" : "still runs") + ", link " +
                  (end.deleted ? "deleted" : "still there"));
     return true;
+  }
+
+  WaitFor Waiter() {
+    return [this](const std::function<bool()>& done, std::chrono::milliseconds limit) {
+      return guest_.RunUntil(done, limit);
+    };
   }
 
   // The pages show the running connection under the link's name.

@@ -89,6 +89,71 @@ TEST_F(EngineFixture, StoppedDialupRecordHoldsTheBytesAfterTheLastTick) {
   EXPECT_EQ(Finished()[0].txBytes, 7'000u);
 }
 
+// A connection's record holds what its PPP link carried from its first byte to its end, however
+// the link comes and goes around the ticks, and nothing of it lands in the next connection's.
+TEST_F(EngineFixture, DialupRecordsHoldWhatTheirLinksCarried) {
+  fake::FakeLinkStats links;
+  host->makeCounters = [&] { return std::make_unique<CDialupCounters>(links, clock); };
+  ASSERT_EQ(engine->Init(RAS, ""), S_OK);
+  const auto carried = [&](int link, std::uint64_t rx) { links.Set(link, rx, rx / 10, true); };
+  struct Case {
+    const char* what;
+    std::function<void(int link)> beforeReport;  // the link is up and counted when this begins
+    std::function<void(int link)> afterStored;
+    std::uint64_t rx;
+  };
+  const Case cases[] = {
+      {"bytes before the first tick and after the last, deleted before the report",
+       [&](int link) {
+         loop.Advance(550ms);
+         carried(link, 100'000);
+         loop.Advance(550ms);
+         carried(link, 130'000);
+         links.Remove(link);
+       },
+       [](int) {}, 130'000},
+      {"shorter than a tick",
+       [&](int link) {
+         carried(link, 7'000);
+         links.Remove(link);
+       },
+       [](int) {}, 7'000},
+      {"down at the report, frames counted while down before its deletion",
+       [&](int link) {
+         loop.Advance(550ms);
+         carried(link, 50'000);
+         links.SetDown(link);
+       },
+       [&](int link) {
+         carried(link, 53'000);
+         links.SetDown(link);
+         links.Remove(link);
+       },
+       50'000},
+      {"the next connection", [&](int link) {
+         loop.Advance(550ms);
+         carried(link, 2'000);
+       },
+       [](int) {}, 2'000},
+  };
+  int link = 20;
+  std::size_t stored = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++link;
+    carried(link, 1'000);  // what the link carried before the watcher reports it
+    host->ras.Connect("Orvel DSL");
+    RunUntil([&] { return !ShownConnection().empty(); });
+    c.beforeReport(link);
+    host->ras.Disconnect("Orvel DSL");
+    RunUntil([&] { return Finished().size() == stored + 1; });
+    ++stored;
+    EXPECT_EQ(Finished().back().rxBytes, c.rx);
+    EXPECT_EQ(Finished().back().txBytes, c.rx / 10);
+    c.afterStored(link);
+  }
+}
+
 TEST_F(EngineFixture, CutAndStoppedDvbRecordsHoldEveryByte) {
   ASSERT_EQ(engine->Init(Satellite, "dvb0"), S_OK);
   loop.Advance(550ms);  // the DVB record begins at the first update

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 namespace ratimo {
@@ -73,6 +74,41 @@ TEST_F(DialupCountersTest, EachLinkAddsItsOwnDeltaAndAVanishedLinkNeverSubtracts
   links_.Set(9, 4'500, 300, true);
   ASSERT_TRUE(counters_.Collect());
   EXPECT_EQ(RxTotal(), 16'500u);
+}
+
+TEST_F(DialupCountersTest, NoTotalsBeforeTheFirstReading) {
+  EXPECT_FALSE(counters_.ExactTotals());
+  links_.Set(4, 10, 1, true);
+  ASSERT_TRUE(counters_.Collect());
+  ASSERT_TRUE(counters_.ExactTotals());
+  EXPECT_EQ(counters_.ExactTotals()->rx, 10u);
+}
+
+// A link's end: what it carried up to its deletion counts, what its counters move by after its
+// connection went down (frames it drops) does not, and a link that comes up again counts on.
+TEST_F(DialupCountersTest, ALinkCountsUpToItsEndAndNotAfterItWentDown) {
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::uint64_t rxTotal;
+  };
+  const Step steps[] = {
+      {"up", [&] { links_.Set(4, 1'000, 0, true); }, 1'000},
+      {"deleted with more than its last reading", [&] { links_.Set(4, 1'500, 0, true); links_.Remove(4); }, 1'500},
+      {"came and went between two readings", [&] { links_.Set(5, 700, 0, true); links_.Remove(5); }, 2'200},
+      {"gone down", [&] { links_.Set(6, 300, 0, true); }, 2'500},
+      {"", [&] { links_.Set(6, 800, 0, true); links_.SetDown(6); }, 3'000},
+      {"counts while down", [&] { links_.Set(6, 900, 0, true); links_.SetDown(6); }, 3'000},
+      {"up again", [&] { links_.Set(6, 950, 0, true); }, 3'000},
+      {"", [&] { links_.Set(6, 1'000, 0, true); }, 3'050},
+      {"deleted while down", [&] { links_.SetDown(6); links_.Remove(6); }, 3'050},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    ASSERT_TRUE(counters_.Collect()) << step.what;
+    clock_.Advance(550ms);
+    EXPECT_EQ(counters_.ExactTotals()->rx, step.rxTotal) << step.what;
+  }
 }
 
 TEST_F(DialupCountersTest, TotalsWrapAt32BitsAndLinkRestartsCountFromZero) {

@@ -137,17 +137,16 @@ class Guest {
 
   bool DialAndHangUp() {
     client_.SetStep("dial");
-    const pid_t pppd = StartPppd({"call", "rig", "user", args_.user, "linkname", args_.linkname, "nodetach"});
-    if (pppd < 0) return Fail("cannot start pppd");
-    std::optional<int> status;
-    std::string ifname;
-    client_.PumpUntil(
-        [&] {
-          status = EndedChild(pppd);
-          ifname = dialup::PppdInterface(args_.linkname);
-          return status || (!ifname.empty() && dialup::LinkIsUp(ifname));
+    dialup::PppDial dial = dialup::DialUntilUp(
+        args_.user, args_.linkname, {},
+        [this](const std::function<bool()>& done, std::chrono::milliseconds limit) {
+          return client_.PumpUntil(done, limit);
         },
         30s);
+    if (dial.pppd < 0) return Fail("cannot start pppd");
+    const pid_t pppd = dial.pppd;
+    std::optional<int>& status = dial.status;
+    const std::string ifname = dial.ifname;
     if (status || ifname.empty()) {
       if (!status) kill(pppd, SIGTERM);
       return Fail("the link did not come up");
