@@ -13,6 +13,7 @@
 #   (defaults: 10,000,000 inputs, 3600 s per target and run, a new folder in /tmp)
 #   FUZZ_JOBS=N      targets at once (default 1; one per free processor is what pays)
 #   FUZZ_TARGETS=".." the targets to run and their order (default: all, the slowest first)
+#   FUZZ_FLAGS=".."  more libFuzzer options for every target (e.g. -use_value_profile=1)
 # The tree: CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Fuzz
 # -DRATIMO_BENCH=OFF, then cmake --build build/fuzz --target ratimo_fuzzers.
 set -euo pipefail
@@ -69,7 +70,7 @@ run_target() {
   log=$out/$name/log.$(($(wc -l <"$out/$name/runs") + 1))
   (cd "$out/$name/crashes" &&
     nice -n 19 "$binary" -runs="$left" -max_total_time="$seconds" -print_final_stats=1 \
-      "$out/$name/new" "$corpus" >"$log" 2>&1) || status=$?
+      ${FUZZ_FLAGS:-} "$out/$name/new" "$corpus" >"$log" 2>&1) || status=$?
   ended=$([[ $status == 0 ]] && echo done || echo "exit-$status")
   echo "${log##*/} $(figures "$log") $ended" >>"$out/$name/runs"
 }
