@@ -22,7 +22,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/rawether/delivery_batch.h"
 #include "platform/rawether/raw_link.h"
 
 namespace ratimo::rawether {
@@ -179,7 +178,6 @@ class PacketLink final : public IRawLink {
       for (;;) {
         const int got = ::recvmmsg(socket_.get(), messages.data(), kBatch, MSG_DONTWAIT | MSG_TRUNC, nullptr);
         if (got <= 0) break;
-        const DeliveryBatch batch;  // whoever the frames wake, wakes once they are all handed on
         for (int i = 0; i < got; ++i) {
           // MSG_TRUNC: the frame's whole length, also of one longer than the buffer.
           const std::size_t length = messages[static_cast<std::size_t>(i)].msg_len;

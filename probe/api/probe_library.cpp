@@ -23,7 +23,7 @@ ProbeLibrary::ProbeLibrary(const IClock& clock, rawether::LinkOpener opener, boo
 }
 
 ProbeLibrary::~ProbeLibrary() {
-  // The stack first: its worker sends through the engine and the session.
+  // The stack first: its timer thread sends through the engine and the session.
   ip_.Deinit();
   engine_.SetIpInput(nullptr);
   pppoe_.Close();

@@ -2,12 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <ctime>
 #include <system_error>
+#include <utility>
 
-#include "platform/rawether/delivery_batch.h"
 #include "probe/ip/ipv4_datagram.h"
 #include "probe/ip/lwip.h"
 #include "probe/wire/pppoe.h"
@@ -23,6 +24,9 @@ std::mutex& LwipLock() {
 
 // The stack that owns lwIP's interface and timers now; guarded by LwipLock().
 IpStack* owner = nullptr;
+
+// Whether this thread holds LwipLock(): input it hands over then waits until it lets go.
+thread_local bool holdingLock = false;
 
 void InitLwipOnce() {
   static std::once_flag once;
@@ -42,24 +46,30 @@ ip4_addr_t Ip4(std::uint32_t networkOrder) {
 
 }  // namespace
 
-IpStack::Guard::Guard(IpStack& stack) : stack_(stack), lock_(LwipLock()) {}
+IpStack::Guard::Guard(IpStack& stack) : stack_(stack), lock_(LwipLock()) { holdingLock = true; }
 
 IpStack::Guard::~Guard() {
+  stack_.DeliverHeld();
   std::vector<std::function<void()>> tasks;
   tasks.swap(stack_.deferred_);
+  holdingLock = false;
   lock_.unlock();
   for (auto& task : tasks) task();
 }
 
 bool IpStack::Guard::WaitUntil(std::chrono::steady_clock::time_point deadline,
                                const std::function<bool()>& done) {
-  return stack_.waiters_.wait_until(lock_, deadline, done);
+  stack_.DeliverHeld();  // what is awaited may be among it
+  holdingLock = false;
+  const bool reached = stack_.waiters_.wait_until(lock_, deadline, done);
+  holdingLock = true;
+  return reached;
 }
 
 IpStack::~IpStack() { Deinit(); }
 
 int IpStack::Init(const Config& config, IpSessionSender& sender) {
-  if (OnWorker()) return 0;  // the worker cannot wait for its own end
+  if (OnTimerThread()) return 0;  // the timer thread cannot wait for its own end
   Deinit();
   InitLwipOnce();
   {
@@ -77,13 +87,9 @@ int IpStack::Init(const Config& config, IpSessionSender& sender) {
     sender_ = &sender;
     counters_ = {};
   }
-  {
-    std::lock_guard lock(queueMutex_);
-    stop_ = false;
-    inputDropped_ = 0;
-  }
   try {
-    worker_ = std::thread(&IpStack::Worker, this);
+    std::lock_guard lock(timerMutex_);
+    timerThread_ = std::thread(&IpStack::RunTimers, this, generation_);
   } catch (const std::system_error&) {
     Deinit();
     return 0;
@@ -94,13 +100,16 @@ int IpStack::Init(const Config& config, IpSessionSender& sender) {
 
 int IpStack::Deinit() {
   running_ = false;
+  // Two callers may take the stack down at once (a status callback on the receive thread and
+  // the caller it reports to): one of them joins the timer thread.
+  std::thread ending;
   {
-    std::lock_guard lock(queueMutex_);
-    stop_ = true;
-    queue_.clear();
+    std::lock_guard lock(timerMutex_);
+    ++generation_;
+    if (timerThread_.get_id() != std::this_thread::get_id()) ending = std::move(timerThread_);
   }
-  queueReady_.notify_all();
-  if (worker_.joinable() && !OnWorker()) worker_.join();
+  timerWake_.notify_all();
+  if (ending.joinable()) ending.join();
   Guard guard(*this);
   if (netifAdded_) {
     netif_remove(&netif_);
@@ -122,46 +131,44 @@ void IpStack::ForgetConnections() {
 
 void IpStack::Input(std::span<const std::uint8_t> received) {
   const auto datagram = ipv4::CheckDatagram(received);
-  {
-    std::lock_guard lock(queueMutex_);
-    if (!running_ || stop_ || !datagram || queue_.size() >= kInputQueueLimit) {
-      ++inputDropped_;
-      return;
-    }
-    queue_.emplace_back(datagram->begin(), datagram->end());
+  if (holdingLock) {  // a peer answering inside this thread's send: the lock is ours already
+    if (datagram) held_.emplace_back(datagram->begin(), datagram->end());
+    else ++counters_.dropped;
+    return;
   }
-  // Woken while this thread still held the queue's lock, the worker would at once wait for it
-  // again; and woken per datagram of a batch the link took up at once, it would take them one
-  // by one: on one CPU each is a switch there and back.
-  rawether::DeliveryBatch::Wake(queueReady_);
+  Guard guard(*this);
+  if (datagram) Deliver(*datagram);
+  else ++counters_.dropped;
+}
+
+void IpStack::DeliverHeld() {
+  while (!held_.empty()) {
+    const auto batch = std::exchange(held_, {});
+    for (const auto& datagram : batch) Deliver(datagram);
+  }
 }
 
 IpStack::Counters IpStack::Stats() const {
-  Counters counters;
-  {
-    std::lock_guard lock(LwipLock());
-    counters = counters_;
-  }
-  std::lock_guard lock(queueMutex_);
-  counters.dropped += inputDropped_;
-  return counters;
+  std::lock_guard lock(LwipLock());
+  return counters_;
 }
 
-void IpStack::Worker() {
+bool IpStack::OnTimerThread() const {
+  std::lock_guard lock(timerMutex_);
+  return timerThread_.get_id() == std::this_thread::get_id();
+}
+
+void IpStack::RunTimers(std::uint64_t generation) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   auto fast = start + kFastTimer, slow = start + kSlowTimer, reassembly = start + kReassemblyTimer;
-  std::deque<std::vector<std::uint8_t>> batch;
   for (;;) {
     {
-      std::unique_lock lock(queueMutex_);
-      queueReady_.wait_until(lock, std::min(fast, slow), [&] { return stop_ || !queue_.empty(); });
-      if (stop_) return;
-      batch.swap(queue_);
+      std::unique_lock lock(timerMutex_);
+      if (timerWake_.wait_until(lock, std::min({fast, slow, reassembly}), [&] { return generation_ != generation; }))
+        return;
     }
     Guard guard(*this);
-    for (const auto& datagram : batch) Deliver(datagram);
-    batch.clear();
     const auto now = Clock::now();
     if (now >= fast) {
       tcp_fasttmr();
@@ -179,6 +186,10 @@ void IpStack::Worker() {
 }
 
 void IpStack::Deliver(std::span<const std::uint8_t> datagram) {
+  if (!running_ || !netifAdded_) {
+    ++counters_.dropped;
+    return;
+  }
   // PBUF_RAM: the packaged library's pool elements are smaller than what PBUF_POOL fills.
   struct pbuf* p = pbuf_alloc(PBUF_RAW, static_cast<u16_t>(datagram.size()), PBUF_RAM);
   if (!p) {

@@ -1,10 +1,14 @@
 // The probe's TCP/IP stack: the one owner of lwIP in this process. It holds the PPP network
 // interface, feeds received datagrams into IP input, drives the TCP timers and serialises every
-// entry into lwIP (the link's receive side, its own worker thread, callers) under one lock.
+// entry into lwIP (the link's receive side, its own timer thread, callers) under one lock.
 //
-// Received datagrams are queued and handed to lwIP by the worker thread, so the link's receive
-// thread never waits for the stack lock: the PPP side may deliver while holding its own lock,
-// and the stack sends through that same PPP side while holding the stack lock.
+// A received datagram enters lwIP on the thread that hands it over (the link's receive thread),
+// so the acknowledgements it causes leave from there too: handing each batch to another thread
+// cost a switch there and back, and where switches are trapped (a virtual machine) that bounded
+// the download rate. The PPP side therefore hands datagrams on with none of its own locks held
+// (the stack sends through it while holding the stack lock). A datagram handed over by a thread
+// that already holds the stack lock (a peer answering inside a send) enters before that thread
+// lets the lock go.
 #pragma once
 #include <lwip/netif.h>
 
@@ -12,7 +16,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <span>
@@ -36,7 +39,7 @@ class IpStack {
 
   struct Counters {
     std::uint64_t delivered = 0;  // datagrams handed to IP input
-    std::uint64_t dropped = 0;    // malformed, arrived while stopped, or the queue was full
+    std::uint64_t dropped = 0;    // malformed, arrived while stopped, or no buffer for it
     std::uint64_t sent = 0;       // datagrams given to the sender
     std::uint64_t oversize = 0;   // output over the link MTU, not sent
   };
@@ -44,7 +47,6 @@ class IpStack {
   static constexpr std::chrono::milliseconds kFastTimer{200};
   static constexpr std::chrono::milliseconds kSlowTimer{500};
   static constexpr std::chrono::milliseconds kReassemblyTimer{1000};
-  static constexpr std::size_t kInputQueueLimit = 512;
 
   IpStack() = default;
   ~IpStack();
@@ -52,17 +54,18 @@ class IpStack {
   IpStack& operator=(const IpStack&) = delete;
 
   // Builds the stack from nothing (a running one is torn down first): the interface with the
-  // PPPoE link's MTU as the default route, the DNS servers, the worker thread. 1 started; 0 when the worker
-  // cannot start, another IpStack of this process owns lwIP, or the call comes from a status
-  // callback on the worker itself.
+  // PPPoE link's MTU as the default route, the DNS servers, the timer thread. 1 started; 0 when
+  // the timer thread cannot start, another IpStack of this process owns lwIP, or the call comes
+  // from a callback on the timer thread itself.
   int Init(const Config& config, IpSessionSender& sender);
-  // Stops the worker, removes the interface (which aborts its connections) and forgets every
-  // connection of this run. Always 0. From a callback on the worker the worker ends once the
-  // callback returns, and the next Init or Deinit collects it.
+  // Stops the timer thread, removes the interface (which aborts its connections) and forgets
+  // every connection of this run. Always 0. From a callback on the timer thread that thread ends
+  // once the callback returns, and the next Init or Deinit collects it.
   int Deinit();
   bool Running() const { return running_; }
 
-  // A datagram from the link. Checked and queued; dropped while the stack is stopped.
+  // A datagram from the link: checked and handed to IP input on this thread (or held until
+  // this thread lets the stack lock go, when it holds it); dropped while the stack is stopped.
   void Input(std::span<const std::uint8_t> received);
 
   Counters Stats() const;
@@ -94,25 +97,25 @@ class IpStack {
   static err_t NetifOutput(struct netif* netif, struct pbuf* p, const ip4_addr_t* next);
   err_t Send(struct pbuf* p);
   void Deliver(std::span<const std::uint8_t> datagram);
-  void Worker();
+  void DeliverHeld();
+  void RunTimers(std::uint64_t generation);
   void ForgetConnections();
-  bool OnWorker() const { return worker_.get_id() == std::this_thread::get_id(); }
+  bool OnTimerThread() const;
 
   struct netif netif_ {};
   bool netifAdded_ = false;
   Config config_;
   IpSessionSender* sender_ = nullptr;
   std::vector<std::function<void()>> deferred_;
+  std::vector<std::vector<std::uint8_t>> held_;  // handed over by the thread holding the lock
   std::condition_variable waiters_;
   Counters counters_;
   std::atomic<bool> running_{false};
 
-  mutable std::mutex queueMutex_;
-  std::condition_variable queueReady_;
-  std::deque<std::vector<std::uint8_t>> queue_;
-  bool stop_ = false;
-  std::uint64_t inputDropped_ = 0;
-  std::thread worker_;
+  mutable std::mutex timerMutex_;
+  std::condition_variable timerWake_;
+  std::uint64_t generation_ = 0;  // each Deinit ends the timer thread of the run before it
+  std::thread timerThread_;
 };
 
 }  // namespace ratimo::probe

@@ -277,8 +277,8 @@ void PppEngine::SessionFrame(std::span<const std::uint8_t> ppp) {
     datagram = Dispatch(parsed->protocol, parsed->information, copy);
     if (!datagram.empty()) input = ipInput_;
   }
-  // Outside the lock: the stack's worker sends its answers through this engine, and would
-  // otherwise wait for the lock this thread holds while it hands the datagram on.
+  // Outside the lock: the datagram enters the stack on this thread, and the stack sends its
+  // answers through this engine.
   if (input) input(datagram);
 }
 

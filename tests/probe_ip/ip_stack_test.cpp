@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "probe/ip/dns_lookup.h"
 #include "probe/ip/dns_message.h"
@@ -28,8 +29,9 @@ const std::uint32_t kPeer = test::Address("10.0.0.1");
 const std::uint32_t kDns1 = test::Address("10.0.0.53");
 const std::uint32_t kDns2 = test::Address("10.0.0.54");
 
-// Records what the stack sends; a scripted peer may answer through the stack's input (which
-// only queues, so calling it here with the stack's lock held is fine).
+// Records what the stack sends and on which thread; a scripted peer may answer through the
+// stack's input (held until the sending thread lets the stack's lock go, so calling it here with
+// that lock held is fine).
 class ScriptedLink final : public IpSessionSender {
  public:
   explicit ScriptedLink(IpStack& stack) : stack_(stack) {}
@@ -40,6 +42,7 @@ class ScriptedLink final : public IpSessionSender {
     {
       std::lock_guard lock(mutex_);
       sent_.push_back(copy);
+      senders_.push_back(std::this_thread::get_id());
     }
     changed_.notify_all();
     if (peer)
@@ -64,11 +67,21 @@ class ScriptedLink final : public IpSessionSender {
     return static_cast<std::size_t>(std::count_if(sent_.begin(), sent_.end(), match));
   }
 
+  // The threads that sent the matching datagrams.
+  std::vector<std::thread::id> Senders(const std::function<bool(const Bytes&)>& match) {
+    std::lock_guard lock(mutex_);
+    std::vector<std::thread::id> threads;
+    for (std::size_t i = 0; i < sent_.size(); ++i)
+      if (match(sent_[i])) threads.push_back(senders_[i]);
+    return threads;
+  }
+
  private:
   IpStack& stack_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Bytes> sent_;
+  std::vector<std::thread::id> senders_;
 };
 
 bool IsEchoReply(const Bytes& d, std::uint16_t sequence) {
@@ -92,6 +105,23 @@ TEST_F(IpStackTest, EchoRequestGetsItsReplyThroughTheLink) {
   EXPECT_EQ(reply->size(), 20u + 8 + 1400);
   EXPECT_EQ(test::Destination(*reply), kPeer);
   EXPECT_EQ(stack_.Stats().delivered, 1u);
+}
+
+// The answer leaves before Input returns, from the thread that handed the request over (the
+// link's receive thread in the probe): no hand-off to another thread per datagram.
+TEST_F(IpStackTest, ADatagramEntersOnTheThreadThatHandsItOver) {
+  ASSERT_EQ(stack_.Init(Config(), link_), 1);
+  std::vector<std::thread::id> handedOver;
+  for (std::uint16_t sequence = 20; sequence < 23; ++sequence) {
+    std::thread receiver([&] {
+      stack_.Input(test::EchoRequest(kPeer, kOwn, sequence));
+      handedOver.push_back(std::this_thread::get_id());
+    });
+    receiver.join();
+    EXPECT_EQ(link_.Senders([sequence](const Bytes& d) { return IsEchoReply(d, sequence); }),
+              std::vector<std::thread::id>{handedOver.back()});
+  }
+  EXPECT_EQ(stack_.Stats().delivered, 3u);
 }
 
 TEST_F(IpStackTest, TotalLengthDecidesWhatEntersIp) {
