@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/rawether/held_frames.h"
 #include "platform/rawether/raw_link.h"
 
 namespace ratimo::rawether {
@@ -31,6 +32,10 @@ namespace {
 constexpr std::uint16_t kPppoeDiscovery = 0x8863;
 constexpr std::uint16_t kPppoeSession = 0x8864;
 constexpr unsigned kLowerUp = 1u << 16;  // IFF_LOWER_UP of <linux/if.h>, which clashes with <net/if.h>
+
+class PacketLink;
+// The link whose received batch this thread is handing on: what it sends meanwhile is held.
+thread_local const PacketLink* handingOn = nullptr;
 
 class Fd {
  public:
@@ -117,15 +122,17 @@ class PacketLink final : public IRawLink {
  public:
   PacketLink(int fd, int ifindex, MacAddress mac, std::string description)
       : socket_(fd), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), ifindex_(ifindex), mac_(mac),
-        description_(std::move(description)) {}
+        description_(std::move(description)), held_(fd) {}
   ~PacketLink() override { StopReceiving(); }
 
   MacAddress Address() const override { return mac_; }
   std::string Description() const override { return description_; }
   Carrier CarrierState() const override { return LinkCarrier(ifindex_); }
 
+  // From the receive thread while it hands on a batch: held, sent when the batch is handed on.
   bool Send(std::span<const std::uint8_t> frame) override {
     if (frame.size() > kMaxFrameSize) return false;
+    if (handingOn == this) return held_.Hold(frame);
     ssize_t sent;
     do {
       sent = ::send(socket_.get(), frame.data(), frame.size(), 0);
@@ -178,11 +185,14 @@ class PacketLink final : public IRawLink {
       for (;;) {
         const int got = ::recvmmsg(socket_.get(), messages.data(), kBatch, MSG_DONTWAIT | MSG_TRUNC, nullptr);
         if (got <= 0) break;
+        handingOn = this;
         for (int i = 0; i < got; ++i) {
           // MSG_TRUNC: the frame's whole length, also of one longer than the buffer.
           const std::size_t length = messages[static_cast<std::size_t>(i)].msg_len;
           if (length <= kMaxFrameSize) sink(std::span<const std::uint8_t>(buffers[static_cast<std::size_t>(i)].data(), length));
         }
+        handingOn = nullptr;
+        held_.Flush();
         if (static_cast<unsigned>(got) < kBatch) break;
       }
     }
@@ -193,6 +203,7 @@ class PacketLink final : public IRawLink {
   int ifindex_;
   MacAddress mac_;
   std::string description_;
+  HeldFrames held_;  // the receive thread's own
   std::thread receiver_;
 };
 

@@ -1,6 +1,7 @@
 // The AF_PACKET link on a veth pair inside a private namespace (needs root).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -95,6 +96,42 @@ TEST_F(PacketLinkTest, ReceivesOnlyPppoeFramesForItsOwnAddress) {
   a.link->StopReceiving();
   b.link->StopReceiving();
   a.link->StopReceiving();  // twice is harmless
+}
+
+// The far side answers every frame from its receive thread, as the probe acknowledges segments:
+// those answers are held while the batch is handed on and all of them arrive, in order.
+TEST_F(PacketLinkTest, FramesSentWhileABatchIsHandedOnAllArriveInOrder) {
+  auto a = OpenPacketLink("pa");
+  auto b = OpenPacketLink("pb");
+  ASSERT_TRUE(a.link && b.link);
+  const MacAddress macA = a.link->Address(), macB = b.link->Address();
+  Collector atA;
+  std::vector<bool> answered;
+  ASSERT_EQ(a.link->StartReceiving(atA.Sink()), OpenError::kNone);
+  ASSERT_EQ(b.link->StartReceiving([&](std::span<const std::uint8_t> f) {
+    Frame answer = FrameTo(macA, macB, 0x8864, f[15]);
+    answer[16] = f[16];
+    answered.push_back(b.link->Send(answer));
+    answered.push_back(!b.link->Send(Frame(kMaxFrameSize + 1, 0)));  // still refused at once
+  }), OpenError::kNone);
+
+  // Bursts the far side takes up in batches, each small enough for the sockets' buffers.
+  constexpr std::size_t kBurst = 40, kFrames = 6 * kBurst;
+  for (std::size_t i = 0; i < kFrames; ++i) {
+    Frame f = FrameTo(macB, macA, 0x8864, static_cast<std::uint8_t>(i >> 8));
+    f[16] = static_cast<std::uint8_t>(i);
+    ASSERT_TRUE(a.link->Send(f));
+    if ((i + 1) % kBurst == 0) {
+      ASSERT_EQ(atA.WaitFor(i + 1).size(), i + 1);
+    }
+  }
+  const auto answers = atA.WaitFor(kFrames);
+  b.link->StopReceiving();
+  a.link->StopReceiving();
+  ASSERT_EQ(answers.size(), kFrames);
+  for (std::size_t i = 0; i < kFrames; ++i)
+    ASSERT_EQ(answers[i][15] << 8 | answers[i][16], static_cast<int>(i)) << "answer " << i;
+  EXPECT_EQ(std::count(answered.begin(), answered.end(), false), 0);
 }
 
 }  // namespace
