@@ -61,7 +61,7 @@ done_inputs() {
 
 # One run of one target; appends "log inputs exec/s cov ft rss ended" to its runs file.
 run_target() {
-  local name=$1 entry=${corpora[$1]} left binary corpus log status=0 ended
+  local name=$1 entry=${corpora[$1]} left binary corpus log status=0 ended run
   binary=$tree/${entry%%:*}
   corpus=$top/${entry#*:}/$name
   left=$((runs - $(done_inputs "$name")))
@@ -71,8 +71,11 @@ run_target() {
   (cd "$out/$name/crashes" &&
     nice -n 19 "$binary" -runs="$left" -max_total_time="$seconds" -print_final_stats=1 \
       ${FUZZ_FLAGS:-} "$out/$name/new" "$corpus" >"$log" 2>&1) || status=$?
-  ended=$([[ $status == 0 ]] && echo done || echo "exit-$status")
-  echo "${log##*/} $(figures "$log") $ended" >>"$out/$name/runs"
+  run=$(figures "$log")
+  if ((status != 0)); then ended=exit-$status
+  elif ((${run%% *} < left)); then ended=time-up
+  else ended=runs-reached; fi
+  echo "${log##*/} $run $ended" >>"$out/$name/runs"
 }
 
 for name in "${targets[@]}"; do
