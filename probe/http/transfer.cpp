@@ -7,12 +7,17 @@
 #include "probe/http/link_scan.h"
 #include "probe/http/request.h"
 #include "probe/http/stored_file.h"
+#include "probe/ip/lwip.h"
 
 namespace ratimo::probe::http {
 namespace {
 
 constexpr u8_t kPollInterval = 2;            // slow-timer ticks of 500 ms: a look every second
 constexpr std::size_t kMaxHtml = 1 << 20;    // of a page kept for the link scan
+// The first retransmission time-out of a connection, 1 s (RFC 6298) instead of the library's 3 s:
+// a transfer starts right after IPCP opened, and the concentrator's side of a new session may
+// not take the first SYN yet; waiting 3 s for the second cost most of a 10 MB download's time.
+constexpr s16_t kFirstTimeout = 1000 / TCP_SLOW_INTERVAL;
 
 }  // namespace
 
@@ -31,6 +36,7 @@ Transfer::~Transfer() {
 bool Transfer::Connect() {
   pcb_ = tcp_new();
   if (!pcb_) return false;
+  pcb_->rto = pcb_->sv = kFirstTimeout;
   tcp_arg(pcb_, this);
   tcp_err(pcb_, &Transfer::OnError);
   tcp_recv(pcb_, &Transfer::OnReceive);
